@@ -1,0 +1,118 @@
+// ANSI control sequences: ESC [ parameters letter.
+#include <array>
+#include <string>
+
+#include "converter.hpp"
+
+namespace ravlin {
+
+namespace {
+
+enum class Command : std::uint8_t {
+  unknown,
+  cursor_up,
+  cursor_down,
+  cursor_right,
+  cursor_left,
+  code_7,
+  go_to,
+  clear_screen,
+  graphic_rendition,
+  save_cursor,
+  restore_cursor,
+};
+
+using CommandTable = std::array<Command, 256>;
+
+constexpr CommandTable command_table(bool save_restore) {
+  CommandTable table{};
+  table['A'] = Command::cursor_up;
+  table['B'] = Command::cursor_down;
+  table['C'] = Command::cursor_right;
+  table['D'] = Command::cursor_left;
+  table['k'] = Command::code_7;
+  table['H'] = Command::go_to;
+  table['f'] = Command::go_to;
+  table['J'] = Command::clear_screen;
+  table['m'] = Command::graphic_rendition;
+  if (save_restore) {
+    table['s'] = Command::save_cursor;
+    table['u'] = Command::restore_cursor;
+  }
+  return table;
+}
+
+constexpr CommandTable commands_with_save_restore = command_table(true);
+constexpr CommandTable commands_without_save_restore = command_table(false);
+
+constexpr std::uint8_t control_sequence_introducer = '[';
+constexpr std::uint8_t parameter_separator = ';';
+
+constexpr bool is_digit(std::uint8_t b) { return b >= '0' && b <= '9'; }
+
+// A value below zero (absent) counts as zero.
+constexpr unsigned non_negative(std::int16_t slot) {
+  return slot < 0 ? 0u : static_cast<unsigned>(slot);
+}
+
+}  // namespace
+
+void Converter::fail(const char* what, const char* line_end) const {
+  throw ParseError(std::string(what) + ", line " + std::to_string(reads_) + line_end);
+}
+
+std::size_t Converter::parse_escape(std::span<const std::uint8_t> chunk, std::size_t esc) {
+  // The chunk's end reads as its terminator, a 0x00.
+  auto byte_at = [chunk](std::size_t at) -> std::uint8_t {
+    return at < chunk.size() ? chunk[at] : input::end_of_read;
+  };
+
+  slots_.fill(absent);
+  std::size_t filled = 0;
+  std::size_t at = esc + 1;
+  if (byte_at(at) != control_sequence_introducer) return at;  // a lone ESC is dropped
+  ++at;
+
+  for (;;) {
+    const std::uint8_t b = byte_at(at);
+    if (is_digit(b)) {
+      if (filled == slot_count) fail("Too complicated", "");
+      std::uint16_t value = 0;  // wraps as the 16-bit slot does
+      for (; is_digit(byte_at(at)); ++at) {
+        value = static_cast<std::uint16_t>(value * 10 + (byte_at(at) - '0'));
+      }
+      slots_[filled++] = static_cast<std::int16_t>(value);
+      continue;
+    }
+    if (b == parameter_separator) {  // an empty parameter takes no slot
+      ++at;
+      continue;
+    }
+    const CommandTable& commands = profile_.accepts_save_restore ? commands_with_save_restore
+                                                                 : commands_without_save_restore;
+    switch (commands[b]) {
+      case Command::unknown: fail("Unknown ANSI command", "\n");
+      case Command::cursor_up: emit_cursor(code::cursor_up); break;        // CUU
+      case Command::cursor_down: emit_cursor(code::cursor_down); break;    // CUD
+      case Command::cursor_right: emit_cursor(code::cursor_right); break;  // CUF
+      case Command::cursor_left: emit_cursor(code::cursor_left); break;    // CUB
+      case Command::code_7: emit_cursor(code::code_7); break;
+      case Command::go_to: go_to(); break;                            // CUP, HVP
+      case Command::clear_screen: write_clear_screen(sink_); break;  // ED, any mode
+      case Command::graphic_rendition: apply_sgr(); break;           // SGR
+      case Command::save_cursor: return chunk.size();  // drops the rest of the read
+      case Command::restore_cursor: break;             // nothing to write
+    }
+    return at + 1;
+  }
+}
+
+// Slot 0 is the count; absent or zero moves once.
+void Converter::emit_cursor(std::uint8_t cursor_code) {
+  const int count = std::max<int>(slots_[0], 1);
+  for (int i = 0; i < count; ++i) write_cursor(sink_, cursor_code);
+}
+
+void Converter::go_to() { write_goto(sink_, non_negative(slots_[0]), non_negative(slots_[1])); }
+
+}  // namespace ravlin

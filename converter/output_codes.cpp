@@ -1,0 +1,82 @@
+#include "output_codes.hpp"
+
+#include <algorithm>
+
+namespace ravlin {
+
+ByteSink::ByteSink(Drain& drain, std::size_t capacity)
+    : drain_(drain),
+      capacity_(std::max<std::size_t>(capacity, 1)),
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity_)) {}
+
+void ByteSink::flush() {
+  if (used_ == 0) return;
+  drain_.drain({buffer_.get(), used_});
+  used_ = 0;
+}
+
+void ByteSink::write_slow(const std::uint8_t* bytes, std::size_t count) {
+  flush();
+  if (count >= capacity_) {
+    drain_.drain({bytes, count});
+    return;
+  }
+  std::memcpy(buffer_.get(), bytes, count);
+  used_ = count;
+}
+
+namespace {
+void put_repeat(ByteSink& sink, std::uint8_t byte, unsigned count) {
+  sink.put(code::repeat);
+  sink.put(byte);
+  sink.put(count);
+}
+}  // namespace
+
+// A run of exactly 26 keeps its old form, one literal and a repeat of 25.
+// Longer runs are cut greedily into commands of at most 255, each piece
+// chosen so that what is left is never below the minimum nor 26.
+void write_repeat(ByteSink& sink, std::uint8_t byte, std::size_t run) {
+  if (run == code::forbidden_repeat) {
+    sink.put(byte);
+    put_repeat(sink, byte, code::forbidden_repeat - 1);
+    return;
+  }
+  while (run > code::max_repeat) {
+    std::size_t piece = code::max_repeat;
+    std::size_t rest = run - piece;
+    if (rest < code::min_repeat) {
+      piece = run - code::min_repeat;
+    } else if (rest == code::forbidden_repeat) {
+      piece = code::max_repeat - 1;
+    }
+    put_repeat(sink, byte, static_cast<unsigned>(piece));
+    run -= piece;
+  }
+  put_repeat(sink, byte, static_cast<unsigned>(run));
+}
+
+void write_set_attribute(ByteSink& sink, std::uint8_t attribute) {
+  sink.put(code::video);
+  sink.put(code::set_attribute);
+  sink.put(code::attribute_lead);
+  sink.put(attribute);
+}
+
+void write_blink(ByteSink& sink) { write_cursor(sink, code::blink); }
+
+void write_cursor(ByteSink& sink, std::uint8_t cursor_code) {
+  sink.put(code::video);
+  sink.put(cursor_code);
+}
+
+void write_goto(ByteSink& sink, unsigned row, unsigned column) {
+  sink.put(code::video);
+  sink.put(code::go_to);
+  sink.put(row);
+  sink.put(column);
+}
+
+void write_clear_screen(ByteSink& sink) { sink.put(code::clear_screen); }
+
+}  // namespace ravlin

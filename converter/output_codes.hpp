@@ -1,0 +1,90 @@
+// The BBS file format: the Tarnel video control codes, and the buffered
+// byte sink that every byte of a BBS file goes through.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+
+namespace ravlin {
+
+namespace code {
+inline constexpr std::uint8_t video = 0x16;         // introduces every two-byte video command
+inline constexpr std::uint8_t repeat = 0x19;        // 19 c n: n copies of byte c
+inline constexpr std::uint8_t clear_screen = 0x0C;  // a byte of its own, no 0x16 before it
+
+// Second bytes after code::video.
+inline constexpr std::uint8_t set_attribute = 0x01;  // followed by attribute_lead and the attribute
+inline constexpr std::uint8_t blink = 0x02;
+inline constexpr std::uint8_t cursor_up = 0x03;
+inline constexpr std::uint8_t cursor_down = 0x04;
+inline constexpr std::uint8_t cursor_left = 0x05;
+inline constexpr std::uint8_t cursor_right = 0x06;
+inline constexpr std::uint8_t code_7 = 0x07;
+inline constexpr std::uint8_t go_to = 0x08;  // followed by row and column
+
+inline constexpr std::uint8_t attribute_lead = 0x10;
+inline constexpr std::uint8_t attribute_written = 0x80;  // set in every attribute written
+
+// Repeat counts are one byte and never the end-of-file byte 0x1A.
+inline constexpr unsigned min_repeat = 5;
+inline constexpr unsigned max_repeat = 255;
+inline constexpr unsigned forbidden_repeat = 0x1A;
+}  // namespace code
+
+// Where a sink's full buffer goes. The driver's drain writes to the BBS
+// file; tests collect the bytes in memory.
+class Drain {
+ public:
+  virtual void drain(std::span<const std::uint8_t> bytes) = 0;
+
+ protected:
+  ~Drain() = default;
+};
+
+// Buffered output. A value handed to put() is cut to its low 8 bits.
+class ByteSink {
+ public:
+  static constexpr std::size_t default_capacity = 64 * 1024;
+
+  explicit ByteSink(Drain& drain, std::size_t capacity = default_capacity);
+  ByteSink(const ByteSink&) = delete;
+  ByteSink& operator=(const ByteSink&) = delete;
+  ~ByteSink() = default;  // does not flush: the owner decides when bytes leave
+
+  void put(unsigned value) {
+    if (used_ == capacity_) flush();
+    buffer_[used_++] = static_cast<std::uint8_t>(value);
+  }
+
+  void write(const std::uint8_t* bytes, std::size_t count) {
+    if (count <= capacity_ - used_) {
+      std::memcpy(buffer_.get() + used_, bytes, count);
+      used_ += count;
+    } else {
+      write_slow(bytes, count);
+    }
+  }
+
+  void flush();
+
+ private:
+  void write_slow(const std::uint8_t* bytes, std::size_t count);
+
+  Drain& drain_;
+  std::size_t capacity_;
+  std::size_t used_ = 0;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+};
+
+// The commands, byte for byte.
+void write_repeat(ByteSink& sink, std::uint8_t byte, std::size_t run);
+void write_set_attribute(ByteSink& sink, std::uint8_t attribute);
+void write_blink(ByteSink& sink);
+void write_cursor(ByteSink& sink, std::uint8_t cursor_code);
+void write_goto(ByteSink& sink, unsigned row, unsigned column);
+void write_clear_screen(ByteSink& sink);
+
+}  // namespace ravlin

@@ -1,0 +1,53 @@
+// Runs the conversion core in memory.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "converter.hpp"
+#include "hex.hpp"
+
+namespace ravlin::testing {
+
+class MemoryDrain final : public Drain {
+ public:
+  void drain(std::span<const std::uint8_t> bytes) override {
+    written.insert(written.end(), bytes.begin(), bytes.end());
+  }
+  Bytes written;
+};
+
+struct Conversion {
+  Bytes output;         // what the BBS file would hold
+  std::string console;  // the parse-error message, if any
+  bool ended = false;   // the end-of-input byte was met
+};
+
+// Converts input as one whole file would be; pieces of piece bytes at a time
+// when piece is not zero.
+inline Conversion convert(const EditionProfile& profile, const Bytes& input,
+                          std::size_t piece = 0) {
+  MemoryDrain drain;
+  ByteSink sink(drain, 64);  // small, so the sink's own flushing is exercised too
+  Converter converter(profile, sink);
+  Conversion result;
+  try {
+    std::span<const std::uint8_t> rest(input);
+    const std::size_t step = piece == 0 ? rest.size() : piece;
+    bool more = true;
+    while (more && !rest.empty()) {
+      const std::size_t take = std::min(step, rest.size());
+      more = converter.feed(rest.first(take));
+      rest = rest.subspan(take);
+    }
+    if (more) converter.finish();
+  } catch (const ParseError& error) {
+    result.console = error.what();
+  }
+  sink.flush();
+  result.output = std::move(drain.written);
+  result.ended = converter.ended();
+  return result;
+}
+
+}  // namespace ravlin::testing

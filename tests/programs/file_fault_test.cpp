@@ -1,0 +1,162 @@
+// Runs refused before or while opening the files: each ends with one line on
+// standard error and status 1, and the input is still on disk.
+#include <functional>
+#include <tuple>
+
+#include "program_test.hpp"
+
+namespace ravlin::testing {
+namespace {
+
+const Bytes screen = from_text("Hi there\r\n");
+
+using FileFault = EachEdition;
+
+// The backup name must not be the input itself: moving it there would
+// delete the only copy.
+struct OwnBackupCase {
+  const char* label;
+  std::function<void(const ScratchFolder&)> prepare;
+  std::string argument;
+  std::string message;
+};
+
+const OwnBackupCase own_backup_cases[] = {
+    {"ArgumentIsTheBackupName", [](const ScratchFolder& f) { f.write("MENU.Bak", screen); },
+     "MENU.Bak", cant("rename", "MENU.Bak", "File is its own backup")},
+    {"HardLinkToTheBackupName",
+     [](const ScratchFolder& f) {
+       f.write("MENU.GBS", screen);
+       f.link("MENU.GBS", "MENU.Bak");
+     },
+     "MENU.GBS", cant("rename", "MENU.GBS", "File is its own backup")},
+    {"SymlinkToTheBackupName",
+     [](const ScratchFolder& f) {
+       f.write("MENU.Bak", screen);
+       f.symlink("MENU.Bak", "MENU.GBS");
+     },
+     "MENU.GBS", cant("rename", "MENU.GBS", "File is its own backup")},
+};
+
+class OwnBackup : public InScratch,
+                  public ::testing::WithParamInterface<std::tuple<Edition, OwnBackupCase>> {};
+
+TEST_P(OwnBackup, IsRefusedBeforeAnythingIsTouched) {
+  const auto& [edition, refused] = GetParam();
+  refused.prepare(folder);
+  const Snapshot before = snapshot(folder);
+
+  const RunResult result = run(edition, {refused.argument});
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_EQ(result.out, edition.banner);
+  EXPECT_EQ(result.err, refused.message);
+  EXPECT_EQ(snapshot(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(, OwnBackup,
+                         ::testing::Combine(::testing::ValuesIn(both_editions),
+                                            ::testing::ValuesIn(own_backup_cases)),
+                         edition_and_label<OwnBackupCase>);
+
+// Creating the BBS file must not empty the input through another of its names.
+struct BbsIsInputCase {
+  const char* label;
+  std::function<void(const ScratchFolder&)> prepare;
+};
+
+const BbsIsInputCase bbs_is_input_cases[] = {
+    {"HardLinkToInput", [](const ScratchFolder& f) { f.link("MENU.GBS", "MENU.Bbs"); }},
+    {"SymlinkToBackupName", [](const ScratchFolder& f) { f.symlink("MENU.Bak", "MENU.Bbs"); }},
+};
+
+class BbsIsInput : public InScratch,
+                   public ::testing::WithParamInterface<std::tuple<Edition, BbsIsInputCase>> {};
+
+TEST_P(BbsIsInput, IsNotCreated) {
+  const auto& [edition, linked] = GetParam();
+  folder.write("MENU.GBS", screen);
+  linked.prepare(folder);
+
+  const RunResult result = run(edition, {"MENU.GBS"});
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_EQ(result.out, edition.banner);
+  EXPECT_EQ(result.err, cant("create", "MENU.Bbs", "File is the input under another name"));
+  EXPECT_TRUE(input_kept(folder, screen, "MENU.GBS", "MENU.Bak"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, BbsIsInput,
+                         ::testing::Combine(::testing::ValuesIn(both_editions),
+                                            ::testing::ValuesIn(bbs_is_input_cases)),
+                         edition_and_label<BbsIsInputCase>);
+
+// Names longer than 79 characters, given or derived, are refused whole.
+struct LongNameCase {
+  const char* label;
+  std::string argument;
+  std::string file;   // the input the argument stands for
+  std::string verb;   // what the message says could not be done
+  std::string named;  // the name it gives
+};
+
+const LongNameCase long_name_cases[] = {
+    {"ArgumentOf80", std::string(76, 'A') + ".GBS", std::string(76, 'A') + ".GBS", "rename",
+     std::string(76, 'A') + ".GBS"},
+    {"ArgumentOf200", std::string(196, 'A') + ".GBS", std::string(196, 'A') + ".GBS", "rename",
+     std::string(196, 'A') + ".GBS"},
+    {"DotlessNameGrowsTo80", std::string(76, 'B'), std::string(76, 'B') + ".Bbs", "create",
+     std::string(76, 'B') + ".Bbs"},
+    {"BackupNameGrowsPast79", std::string(78, 'C') + ".", std::string(78, 'C') + ".", "rename",
+     std::string(78, 'C') + ".Bak"},
+};
+
+class LongName : public InScratch,
+                 public ::testing::WithParamInterface<std::tuple<Edition, LongNameCase>> {};
+
+TEST_P(LongName, IsRefusedBeforeAnythingIsTouched) {
+  const auto& [edition, name] = GetParam();
+  folder.write(name.file, screen);
+  const Snapshot before = snapshot(folder);
+
+  const RunResult result = run(edition, {name.argument});
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_EQ(result.out, edition.banner);
+  EXPECT_EQ(result.err, cant(name.verb, name.named, "File name too long"));
+  EXPECT_EQ(snapshot(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(, LongName,
+                         ::testing::Combine(::testing::ValuesIn(both_editions),
+                                            ::testing::ValuesIn(long_name_cases)),
+                         edition_and_label<LongNameCase>);
+
+// Linux opens a directory for reading; the first read then fails.
+TEST_P(FileFault, InputThatIsADirectoryFailsToRead) {
+  folder.make_folder("MENU.GBS");
+
+  const RunResult result = run({"MENU.GBS"});
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_EQ(result.out, edition().banner);
+  EXPECT_EQ(result.err, cant("read", "MENU.Bak", "Is a directory"));
+  EXPECT_EQ(snapshot(folder), (Snapshot{{"MENU.Bak", "folder"}, {"MENU.Bbs", ""}}));
+}
+
+TEST_P(FileFault, BbsNameThatIsADirectoryFailsToCreate) {
+  folder.write("MENU.GBS", screen);
+  folder.make_folder("MENU.Bbs");
+
+  const RunResult result = run({"MENU.GBS"});
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_EQ(result.out, edition().banner);
+  EXPECT_EQ(result.err, cant("create", "MENU.Bbs", "Is a directory"));
+  EXPECT_EQ(snapshot(folder), (Snapshot{{"MENU.Bak", to_hex(screen)}, {"MENU.Bbs", "folder"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(, FileFault, ::testing::ValuesIn(both_editions), edition_name);
+
+}  // namespace
+}  // namespace ravlin::testing

@@ -1,0 +1,132 @@
+#include "program_run.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+namespace ravlin::testing {
+
+namespace {
+
+[[noreturn]] void throw_errno(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+class Pipe {
+ public:
+  Pipe() {
+    if (::pipe2(ends_.data(), O_CLOEXEC) != 0) throw_errno("pipe2");
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  ~Pipe() {
+    close_read();
+    close_write();
+  }
+  int read_end() const { return ends_[0]; }
+  int write_end() const { return ends_[1]; }
+  void close_read() { close_end(ends_[0]); }
+  void close_write() { close_end(ends_[1]); }
+
+ private:
+  static void close_end(int& fd) {
+    if (fd >= 0) ::close(std::exchange(fd, -1));
+  }
+  std::array<int, 2> ends_{-1, -1};
+};
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void start_child(const char* program, char* const* argv, const char* folder,
+                              const RunOptions& options, int out, int err) {
+  if (::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
+  if (::chdir(folder) != 0) ::_exit(126);
+  if (options.file_size_limit) {
+    const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    // A write past the limit then fails with EFBIG instead of killing the process.
+    ::signal(SIGXFSZ, SIG_IGN);
+  }
+  ::execv(program, argv);
+  ::_exit(127);
+}
+
+// Reads both pipes until the child has closed them, so that neither fills up.
+void collect(Pipe& out, Pipe& err, RunResult& result) {
+  std::array<pollfd, 2> fds{{{out.read_end(), POLLIN, 0}, {err.read_end(), POLLIN, 0}}};
+  std::array<std::string*, 2> texts{&result.out, &result.err};
+  int open = 2;
+  while (open > 0) {
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      throw_errno("poll");
+    }
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      std::array<char, 4096> buffer;
+      const ssize_t got = ::read(fds[i].fd, buffer.data(), buffer.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        fds[i].fd = -1;
+        --open;
+      } else {
+        texts[i]->append(buffer.data(), static_cast<std::size_t>(got));
+      }
+    }
+  }
+}
+
+void wait_for(pid_t child, RunResult& result) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) throw_errno("waitpid");
+  }
+  if (WIFEXITED(status)) {
+    result.status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  }
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& stream, const RunResult& result) {
+  stream << "status " << result.status;
+  if (result.signal != 0) stream << " (signal " << result.signal << ")";
+  return stream << ", stdout \"" << result.out << "\", stderr \"" << result.err << "\"";
+}
+
+RunResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      const RunOptions& options) {
+  // Everything the child needs is prepared before the fork.
+  const std::string program_path = program.string();
+  const std::string folder = options.working_folder.string();
+  std::vector<std::string> words{program_path};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  Pipe out;
+  Pipe err;
+  const pid_t child = ::fork();
+  if (child < 0) throw_errno("fork");
+  if (child == 0) {
+    start_child(program_path.c_str(), argv.data(), folder.c_str(), options, out.write_end(),
+                err.write_end());
+  }
+  out.close_write();
+  err.close_write();
+  RunResult result;
+  collect(out, err, result);
+  wait_for(child, result);
+  return result;
+}
+
+}  // namespace ravlin::testing

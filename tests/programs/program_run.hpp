@@ -1,0 +1,34 @@
+// Runs one of the built programs as a separate process and captures what it
+// did: exit status, standard output and standard error, kept apart.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace ravlin::testing {
+
+struct RunOptions {
+  std::filesystem::path working_folder;   // where the program starts
+  std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE, with SIGXFSZ ignored
+};
+
+struct RunResult {
+  int status = -1;  // exit status, or -1 when a signal ended the process
+  int signal = 0;   // the signal that ended it, if one did
+  std::string out;  // everything written to standard output
+  std::string err;  // everything written to standard error
+};
+
+std::ostream& operator<<(std::ostream& stream, const RunResult& result);
+
+// Runs program with args (argv[1] on) and waits for it to end. Throws
+// std::system_error when the process cannot be started.
+RunResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      const RunOptions& options);
+
+}  // namespace ravlin::testing

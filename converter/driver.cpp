@@ -103,7 +103,8 @@ class FileDrain final : public Drain {
   bool failed_ = false;
 };
 
-// Why a name cannot be used, or nothing when all three fit.
+// The first name that does not fit, or nothing when all three do. None of
+// them is used before the input is renamed, so that is the step refused.
 std::optional<std::string_view> oversized_name(const FileNames& names) {
   for (const std::string* name : {&names.input, &names.backup, &names.bbs}) {
     if (name->size() > max_name_length) return *name;
@@ -194,7 +195,7 @@ int run(const EditionProfile& profile, int argc, const char* const* argv) {
   }
   const FileNames names = derive_names(argument);
   if (const auto name = oversized_name(names)) {
-    report_errno(*name == names.bbs ? "create" : "rename", *name, ENAMETOOLONG);
+    report_errno("rename", *name, ENAMETOOLONG);
     return status_failed;
   }
   if (is_own_backup(names)) {
@@ -217,8 +218,7 @@ int run(const EditionProfile& profile, int argc, const char* const* argv) {
     report_file_failure("create", names.bbs, bbs_is_input_reason);
     return status_failed;
   }
-  FileDescriptor target(
-      ::open(names.bbs.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  FileDescriptor target(::open(names.bbs.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!target.is_open()) {
     report_errno("create", names.bbs, errno);
     return status_failed;

@@ -105,7 +105,7 @@ const LongNameCase long_name_cases[] = {
      std::string(76, 'A') + ".GBS"},
     {"ArgumentOf200", std::string(196, 'A') + ".GBS", std::string(196, 'A') + ".GBS", "rename",
      std::string(196, 'A') + ".GBS"},
-    {"DotlessNameGrowsTo80", std::string(76, 'B'), std::string(76, 'B') + ".Bbs", "create",
+    {"DotlessNameGrowsTo80", std::string(76, 'B'), std::string(76, 'B') + ".Bbs", "rename",
      std::string(76, 'B') + ".Bbs"},
     {"BackupNameGrowsPast79", std::string(78, 'C') + ".", std::string(78, 'C') + ".", "rename",
      std::string(78, 'C') + ".Bak"},

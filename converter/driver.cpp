@@ -27,8 +27,8 @@ constexpr std::string_view bbs_is_input_reason = "File is the input under anothe
 constexpr int status_failed = 1;
 constexpr int status_write_failed = 255;
 
-constexpr std::size_t read_block = 128 * 1024;
-constexpr std::size_t write_block = 128 * 1024;
+constexpr std::size_t read_block = std::size_t{128} * 1024;
+constexpr std::size_t write_block = std::size_t{128} * 1024;
 
 // Writes all of text, retrying short writes. False when a write failed.
 bool write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
@@ -217,8 +217,7 @@ int run(const EditionProfile& profile, int argc, const char* const* argv) {
     report_file_failure("create", names.bbs, bbs_is_input_reason);
     return status_failed;
   }
-  FileDescriptor target(
-      ::open(names.bbs.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  FileDescriptor target(::open(names.bbs.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!target.is_open()) {
     report_errno("create", names.bbs, errno);
     return status_failed;

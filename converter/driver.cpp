@@ -27,8 +27,8 @@ constexpr std::string_view bbs_is_input_reason = "File is the input under anothe
 constexpr int status_failed = 1;
 constexpr int status_write_failed = 255;
 
-constexpr std::size_t read_block = 128 * 1024;
-constexpr std::size_t write_block = 128 * 1024;
+constexpr std::size_t read_block = std::size_t{128} * 1024;
+constexpr std::size_t write_block = std::size_t{128} * 1024;
 
 // Writes all of text, retrying short writes. False when a write failed.
 bool write_all(int fd, const std::uint8_t* bytes, std::size_t size) {

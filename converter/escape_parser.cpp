@@ -48,11 +48,13 @@ constexpr CommandTable commands_without_save_restore = command_table(false);
 constexpr std::uint8_t control_sequence_introducer = '[';
 constexpr std::uint8_t parameter_separator = ';';
 
-constexpr bool is_digit(std::uint8_t b) { return b >= '0' && b <= '9'; }
+constexpr bool is_digit(std::uint8_t b) {
+  return b >= '0' && b <= '9';
+}
 
 // A value below zero (absent) counts as zero.
 constexpr unsigned non_negative(std::int16_t slot) {
-  return slot < 0 ? 0u : static_cast<unsigned>(slot);
+  return slot < 0 ? 0U : static_cast<unsigned>(slot);
 }
 
 }  // namespace
@@ -88,8 +90,8 @@ std::size_t Converter::parse_escape(std::span<const std::uint8_t> chunk, std::si
       ++at;
       continue;
     }
-    const CommandTable& commands = profile_.accepts_save_restore ? commands_with_save_restore
-                                                                 : commands_without_save_restore;
+    const CommandTable& commands =
+        profile_.accepts_save_restore ? commands_with_save_restore : commands_without_save_restore;
     switch (commands[b]) {
       case Command::unknown: fail("Unknown ANSI command", "\n");
       case Command::cursor_up: emit_cursor(code::cursor_up); break;        // CUU
@@ -97,11 +99,11 @@ std::size_t Converter::parse_escape(std::span<const std::uint8_t> chunk, std::si
       case Command::cursor_right: emit_cursor(code::cursor_right); break;  // CUF
       case Command::cursor_left: emit_cursor(code::cursor_left); break;    // CUB
       case Command::code_7: emit_cursor(code::code_7); break;
-      case Command::go_to: go_to(); break;                            // CUP, HVP
+      case Command::go_to: go_to(); break;                           // CUP, HVP
       case Command::clear_screen: write_clear_screen(sink_); break;  // ED, any mode
       case Command::graphic_rendition: apply_sgr(); break;           // SGR
-      case Command::save_cursor: return chunk.size();  // drops the rest of the read
-      case Command::restore_cursor: break;             // nothing to write
+      case Command::save_cursor: return chunk.size();                // drops the rest of the read
+      case Command::restore_cursor: break;                           // nothing to write
     }
     return at + 1;
   }
@@ -113,6 +115,8 @@ void Converter::emit_cursor(std::uint8_t cursor_code) {
   for (int i = 0; i < count; ++i) write_cursor(sink_, cursor_code);
 }
 
-void Converter::go_to() { write_goto(sink_, non_negative(slots_[0]), non_negative(slots_[1])); }
+void Converter::go_to() {
+  write_goto(sink_, non_negative(slots_[0]), non_negative(slots_[1]));
+}
 
 }  // namespace ravlin

@@ -63,7 +63,9 @@ void write_set_attribute(ByteSink& sink, std::uint8_t attribute) {
   sink.put(attribute);
 }
 
-void write_blink(ByteSink& sink) { write_cursor(sink, code::blink); }
+void write_blink(ByteSink& sink) {
+  write_cursor(sink, code::blink);
+}
 
 void write_cursor(ByteSink& sink, std::uint8_t cursor_code) {
   sink.put(code::video);
@@ -77,6 +79,8 @@ void write_goto(ByteSink& sink, unsigned row, unsigned column) {
   sink.put(column);
 }
 
-void write_clear_screen(ByteSink& sink) { sink.put(code::clear_screen); }
+void write_clear_screen(ByteSink& sink) {
+  sink.put(code::clear_screen);
+}
 
 }  // namespace ravlin

@@ -47,7 +47,7 @@ class Drain {
 // Buffered output. A value handed to put() is cut to its low 8 bits.
 class ByteSink {
  public:
-  static constexpr std::size_t default_capacity = 64 * 1024;
+  static constexpr std::size_t default_capacity = std::size_t{64} * 1024;
 
   explicit ByteSink(Drain& drain, std::size_t capacity = default_capacity);
   ByteSink(const ByteSink&) = delete;

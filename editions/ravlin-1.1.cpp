@@ -1,4 +1,6 @@
 #include "driver.hpp"
 #include "profiles.hpp"
 
-int main(int argc, char** argv) { return ravlin::run(ravlin::edition_1_1, argc, argv); }
+int main(int argc, char** argv) {
+  return ravlin::run(ravlin::edition_1_1, argc, argv);
+}

@@ -51,9 +51,13 @@ inline std::string to_hex(const Bytes& bytes) {
   return text;
 }
 
-inline Bytes from_text(std::string_view text) { return Bytes(text.begin(), text.end()); }
+inline Bytes from_text(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
 
-inline Bytes repeated(std::uint8_t byte, std::size_t count) { return Bytes(count, byte); }
+inline Bytes repeated(std::uint8_t byte, std::size_t count) {
+  return Bytes(count, byte);
+}
 
 inline Bytes operator+(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());

@@ -11,7 +11,7 @@ struct SequenceCase {
   std::string_view what;
   std::string_view input;
   std::string_view output;
-  std::string console = "";
+  std::string console = "";  // NOLINT(readability-redundant-string-init): optional in the tables
 };
 
 // Sequences that come out the same in both editions.
@@ -193,7 +193,7 @@ TEST(EscapeParser, MessagesCountReads) {
   for (const auto& c : cases) {
     SCOPED_TRACE("ESC[K after " + std::to_string(c.before) + " bytes");
     const Bytes input = filler(c.before) + from_hex("1B 5B 4B") + filler(597 - c.before);
-    ASSERT_EQ(input.size(), 600u);
+    ASSERT_EQ(input.size(), 600U);
     expect_conversion(edition_1_2, input, filler(c.before), unknown_command(1));
     expect_conversion(edition_1_1, input, filler(c.before), unknown_command(c.read_1_1));
   }

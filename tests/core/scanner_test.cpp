@@ -112,7 +112,7 @@ TEST(Scanner, LongRunsInEdition12) {
     const Conversion result = convert(edition_1_2, repeated(0x41, run));
     EXPECT_TRUE(decodes_to_run(result.output, 0x41, run));
   }
-  EXPECT_EQ(convert(edition_1_2, repeated(0x41, 1023)).output.size(), 15u);
+  EXPECT_EQ(convert(edition_1_2, repeated(0x41, 1023)).output.size(), 15U);
 }
 
 TEST(Scanner, LongRunsAmongOtherBytesInEdition12) {
@@ -120,7 +120,7 @@ TEST(Scanner, LongRunsAmongOtherBytesInEdition12) {
     SCOPED_TRACE("run of " + std::to_string(run));
     const Conversion result =
         convert(edition_1_2, from_hex("30") + repeated(0x41, run) + from_hex("31 0D 0A"));
-    ASSERT_GE(result.output.size(), 4u);
+    ASSERT_GE(result.output.size(), 4U);
     EXPECT_EQ(result.output.front(), 0x30);
     EXPECT_EQ(to_hex(Bytes(result.output.end() - 3, result.output.end())), "31 0D 0A");
     EXPECT_TRUE(
@@ -205,7 +205,7 @@ TEST(Scanner, ResultDoesNotDependOnPieceSize) {
   for (const EditionProfile* profile : {&edition_1_2, &edition_1_1}) {
     const Conversion whole = convert(*profile, input);
     ASSERT_EQ(whole.console, "");
-    ASSERT_GT(whole.output.size(), 3000u);
+    ASSERT_GT(whole.output.size(), 3000U);
     for (const std::size_t piece : {1, 3, 254, 255, 256, 1022, 1023, 1024, 1025, 4096}) {
       SCOPED_TRACE(std::string(edition_name(*profile)) + ", pieces of " + std::to_string(piece));
       const Conversion pieces = convert(*profile, input, piece);

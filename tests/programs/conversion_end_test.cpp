@@ -18,7 +18,7 @@ struct EndCase {
 };
 
 // Long enough to take several of the program's reads from the file.
-const Bytes long_text = plain_text(300 * 1024);
+const Bytes long_text = plain_text(std::size_t{300} * 1024);
 const auto long_text_lines = std::count(long_text.begin(), long_text.end(), '\n');
 
 const EndCase end_cases[] = {

@@ -79,7 +79,7 @@ class InScratch : public ::testing::Test {
 // The same test in each edition.
 class EachEdition : public InScratch, public ::testing::WithParamInterface<Edition> {
  protected:
-  const Edition& edition() const { return GetParam(); }
+  static const Edition& edition() { return GetParam(); }
   RunResult run(const std::vector<std::string>& args, const std::filesystem::path& subfolder = {}) {
     return InScratch::run(edition(), args, subfolder);
   }

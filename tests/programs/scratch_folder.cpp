@@ -1,6 +1,6 @@
 #include "scratch_folder.hpp"
 
-#include <stdlib.h>
+#include <cstdlib>
 
 #include <fstream>
 #include <iterator>

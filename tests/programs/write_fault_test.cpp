@@ -9,7 +9,7 @@ namespace {
 
 // Larger than the program's output buffer, so writes fail part-way through
 // the conversion, not only when the last bytes go out.
-const Bytes large_screen = plain_text(600 * 1024);
+const Bytes large_screen = plain_text(std::size_t{600} * 1024);
 const Bytes small_screen = from_text("Hi there\r\n");
 
 struct FullDiskCase {
@@ -52,7 +52,7 @@ struct SizeLimitCase {
 };
 
 const SizeLimitCase size_limit_cases[] = {
-    {"HitEarly", 64 * 1024, 255},
+    {"HitEarly", rlim_t{64} * 1024, 255},
     {"HitByTheLastByte", large_screen.size() - 1, 255},
     {"JustEnough", large_screen.size(), 0},
 };

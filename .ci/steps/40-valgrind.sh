@@ -14,6 +14,7 @@ for edition in 1.2 1.1; do
   cp samples/MENU.GBS "$scratch/$edition/"
   "${memcheck[@]}" "build/editions/ravlin-$edition" "$scratch/$edition/MENU.GBS"
   cmp samples/MENU.GBS "$scratch/$edition/MENU.Bak"
-  test -s "$scratch/$edition/MENU.Bbs" && test ! -e "$scratch/$edition/MENU.GBS"
+  test -s "$scratch/$edition/MENU.Bbs"
+  test ! -e "$scratch/$edition/MENU.GBS"
 done
 "${memcheck[@]}" build/tests/core/core_tests

@@ -27,6 +27,7 @@ std::size_t complete_read(const std::uint8_t* bytes, std::size_t available, std:
 
 bool Converter::feed(std::span<const std::uint8_t> bytes) {
   if (ended_) return false;
+  if (bytes.empty()) return true;  // data() may be null, which memchr and memcpy must not see
   const std::uint8_t* next = bytes.data();
   std::size_t left = bytes.size();
 

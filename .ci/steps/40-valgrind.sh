@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Memcheck over both programs converting the sample screen in a scratch
+# folder, and over the core tests.
+set -euo pipefail
+source .ci/packages.sh
+need_packages cmake make g++ libgtest-dev valgrind
+cmake -S . -B build
+cmake --build build -j "$(nproc)"
+memcheck=(valgrind --quiet --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+for edition in 1.2 1.1; do
+  mkdir "$scratch/$edition"
+  cp samples/MENU.GBS "$scratch/$edition/"
+  "${memcheck[@]}" "build/editions/ravlin-$edition" "$scratch/$edition/MENU.GBS"
+  cmp samples/MENU.GBS "$scratch/$edition/MENU.Bak"
+  test -s "$scratch/$edition/MENU.Bbs"
+  test ! -e "$scratch/$edition/MENU.GBS"
+done
+"${memcheck[@]}" build/tests/core/core_tests

@@ -1,0 +1,127 @@
+// libFuzzer target over the conversion core of both editions.
+//
+// Input layout: byte 0 picks the edition (bit 0), the number of piece-size
+// bytes that follow (bits 1-3) and the capacity of the small sink (bits 4-7);
+// then come the piece sizes; the rest is the GBS file.
+//
+// Checks, besides the sanitizers: the outcome of a conversion does not depend
+// on how the file is cut into pieces when it is fed, nor on the sink's
+// capacity, and it matches the plain model in reference.hpp.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "converter.hpp"
+#include "profiles.hpp"
+#include "reference.hpp"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using ravlin::reference::Outcome;
+
+class MemoryDrain final : public ravlin::Drain {
+ public:
+  void drain(std::span<const std::uint8_t> bytes) override {
+    written.insert(written.end(), bytes.begin(), bytes.end());
+  }
+  Bytes written;
+};
+
+// How the file is fed: piece sizes used in turn, 0 meaning "the whole file".
+// A size byte of 0 feeds an empty piece before a piece of one byte.
+struct Feeding {
+  std::vector<std::size_t> pieces;
+  std::size_t sink_capacity = ravlin::ByteSink::default_capacity;
+};
+
+Outcome convert(const ravlin::EditionProfile& profile, std::span<const std::uint8_t> file,
+                const Feeding& feeding) {
+  MemoryDrain drain;
+  ravlin::ByteSink sink(drain, feeding.sink_capacity);
+  ravlin::Converter converter(profile, sink);
+  Outcome outcome;
+  try {
+    std::span<const std::uint8_t> rest = file;
+    bool more = true;
+    for (std::size_t turn = 0; more && !rest.empty(); ++turn) {
+      std::size_t size = rest.size();
+      if (!feeding.pieces.empty()) {
+        size = feeding.pieces[turn % feeding.pieces.size()];
+        if (size == 0) {
+          more = converter.feed({});
+          size = 1;
+          if (!more) break;
+        }
+        size = std::min(size, rest.size());
+      }
+      more = converter.feed(rest.first(size));
+      rest = rest.subspan(size);
+    }
+    if (more) converter.finish();
+  } catch (const ravlin::ParseError& error) {
+    outcome.console = error.what();
+  }
+  sink.flush();
+  outcome.output = std::move(drain.written);
+  outcome.ended = converter.ended();
+  outcome.reads = converter.reads();
+  return outcome;
+}
+
+std::string hex(const Bytes& bytes) {
+  std::string text;
+  char digits[4];
+  for (const std::uint8_t byte : bytes) {
+    std::snprintf(digits, sizeof digits, "%02X ", byte);
+    text += digits;
+  }
+  return text;
+}
+
+void describe(const char* name, const Outcome& outcome) {
+  std::fprintf(stderr, "%s: ended=%d reads=%llu console=\"%s\"\n  output=%s\n", name,
+               outcome.ended ? 1 : 0, static_cast<unsigned long long>(outcome.reads),
+               outcome.console.c_str(), hex(outcome.output).c_str());
+}
+
+bool same(const Outcome& a, const Outcome& b) {
+  return a.output == b.output && a.console == b.console && a.ended == b.ended && a.reads == b.reads;
+}
+
+void expect_same(const char* what, const char* name_a, const Outcome& a, const char* name_b,
+                 const Outcome& b) {
+  if (same(a, b)) return;
+  std::fprintf(stderr, "\n%s\n", what);
+  describe(name_a, a);
+  describe(name_b, b);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t header = data[0];
+  const ravlin::EditionProfile& profile =
+      (header & 1) != 0 ? ravlin::edition_1_1 : ravlin::edition_1_2;
+  const std::size_t size_bytes = std::min<std::size_t>((header >> 1) & 7, size - 1);
+
+  Feeding pieces;
+  pieces.sink_capacity = 1 + (header >> 4);
+  for (std::size_t i = 0; i < size_bytes; ++i) {
+    pieces.pieces.push_back(data[1 + i]);
+  }
+  if (pieces.pieces.empty()) pieces.pieces.push_back(1);  // a byte at a time
+  const std::span<const std::uint8_t> file(data + 1 + size_bytes, size - 1 - size_bytes);
+
+  const Outcome whole = convert(profile, file, Feeding{});
+  const Outcome cut = convert(profile, file, pieces);
+  expect_same("the outcome depends on how the input is fed", "one piece", whole, "pieces", cut);
+  const Outcome model = ravlin::reference::convert(profile, file);
+  expect_same("the converter and the model disagree", "converter", whole, "model", model);
+  return 0;
+}

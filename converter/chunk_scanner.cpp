@@ -1,8 +1,13 @@
 // Cutting the input into reads, and copying each read with runs of equal
 // bytes compressed into repeat commands.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "converter.hpp"
 
@@ -76,23 +81,108 @@ bool Converter::convert_read(std::span<const std::uint8_t> chunk) {
   return !ended_;
 }
 
+namespace {
+
+// Bytes looked at past a position to tell whether a run starts there.
+constexpr std::size_t run_tail = code::min_repeat - 1;
+
+bool is_input_code(std::uint8_t b) {
+  return b == input::end_of_read || b == input::end_of_input || b == input::escape;
+}
+
+// True when bytes[at] is an input code or the first of five equal bytes.
+bool needs_attention(const std::uint8_t* bytes, std::size_t at, std::size_t size) {
+  const std::uint8_t b = bytes[at];
+  if (is_input_code(b)) return true;
+  return at + code::min_repeat <= size && b == bytes[at + 1] && b == bytes[at + 2] &&
+         b == bytes[at + 3] && b == bytes[at + 4];
+}
+
+#if defined(__SSE2__)
+constexpr std::size_t lanes = 16;
+static_assert(input::end_of_input == 0x1A && input::escape == 0x1B, "one compare finds both");
+
+__m128i load(const std::uint8_t* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// Bit i set: at[i] is an input code.
+unsigned input_code_mask(const std::uint8_t* at) {
+  const __m128i b = load(at);
+  const __m128i zero = _mm_cmpeq_epi8(b, _mm_setzero_si128());
+  const __m128i sub_or_esc = _mm_cmpeq_epi8(_mm_or_si128(b, _mm_set1_epi8(1)), _mm_set1_epi8(0x1B));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(zero, sub_or_esc)));
+}
+
+// Bit i set: at[i] needs attention. Reads at[0] to at[lanes + run_tail - 1].
+unsigned attention_mask(const std::uint8_t* at) {
+  const __m128i b0 = load(at);
+  const __m128i e01 = _mm_cmpeq_epi8(b0, load(at + 1));
+  const __m128i e12 = _mm_cmpeq_epi8(load(at + 1), load(at + 2));
+  const __m128i e23 = _mm_cmpeq_epi8(load(at + 2), load(at + 3));
+  const __m128i e34 = _mm_cmpeq_epi8(load(at + 3), load(at + 4));
+  const __m128i run = _mm_and_si128(_mm_and_si128(e01, e12), _mm_and_si128(e23, e34));
+  return static_cast<unsigned>(_mm_movemask_epi8(run)) | input_code_mask(at);
+}
+
+// The vector part of find_attention: returns the first position from at on
+// that needs attention, size when there is none, or at itself when the
+// chunk is too short for vectors. Near the end the last vectors overlap
+// positions already cleared; their bits are shifted out.
+std::size_t find_attention_vector(const std::uint8_t* bytes, std::size_t at, std::size_t size) {
+  constexpr std::size_t window = lanes + run_tail;
+  if (size < window) return at;
+  for (; at + window <= size; at += lanes) {
+    if (const unsigned mask = attention_mask(bytes + at)) return at + std::countr_zero(mask);
+  }
+  // Runs can still start up to size - min_repeat.
+  const std::size_t last_runs = size - window;
+  if (at < size - run_tail) {
+    const unsigned mask = attention_mask(bytes + last_runs) >> (at - last_runs);
+    if (mask != 0) return at + std::countr_zero(mask);
+    at = size - run_tail;
+  }
+  // The last few positions can only hold input codes.
+  const std::size_t last_codes = size - lanes;
+  const unsigned mask = input_code_mask(bytes + last_codes) >> (at - last_codes);
+  return mask != 0 ? at + std::countr_zero(mask) : size;
+}
+#endif
+
+// End of the run of bytes equal to bytes[at]: the first position after at
+// that holds another byte, or size.
+std::size_t run_end(const std::uint8_t* bytes, std::size_t at, std::size_t size) {
+  const std::uint8_t b = bytes[at];
+  std::size_t end = at + 1;
+#if defined(__SSE2__)
+  const __m128i run = _mm_set1_epi8(static_cast<char>(b));
+  for (; end + lanes <= size; end += lanes) {
+    const auto same =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(bytes + end), run)));
+    if (same != 0xFFFF) return end + std::countr_one(same);
+  }
+#endif
+  while (end < size && bytes[end] == b) ++end;
+  return end;
+}
+
+// First position from at on that needs attention, or size.
+std::size_t find_attention(const std::uint8_t* bytes, std::size_t at, std::size_t size) {
+#if defined(__SSE2__)
+  at = find_attention_vector(bytes, at, size);
+#endif
+  while (at < size && !needs_attention(bytes, at, size)) ++at;
+  return at;
+}
+
+}  // namespace
+
 // Copies literal bytes from chunk[from] up to the next byte that needs a
 // decision of its own: a byte of the input namespace, or the first of five
 // or more equal bytes. Returns its position (or the chunk's size).
 std::size_t Converter::copy_literals(std::span<const std::uint8_t> chunk, std::size_t from) {
-  const std::uint8_t* bytes = chunk.data();
-  const std::size_t size = chunk.size();
-  std::size_t at = from;
-  while (at < size) {
-    const std::uint8_t b = bytes[at];
-    if (b == input::end_of_read || b == input::end_of_input || b == input::escape) break;
-    if (at + code::min_repeat <= size && b == bytes[at + 1] && b == bytes[at + 2] &&
-        b == bytes[at + 3] && b == bytes[at + 4]) {
-      break;
-    }
-    ++at;
-  }
-  sink_.write(bytes + from, at - from);
+  const std::size_t at = find_attention(chunk.data(), from, chunk.size());
+  sink_.write(chunk.data() + from, at - from);
   return at;
 }
 
@@ -108,8 +198,7 @@ ChunkEnd Converter::convert_chunk(std::span<const std::uint8_t> chunk) {
       case input::escape: at = parse_escape(chunk, at); break;
       default: {
         // copy_literals stopped at the start of a run of five or more.
-        std::size_t end = at + 1;
-        while (end < chunk.size() && chunk[end] == b) ++end;
+        const std::size_t end = run_end(chunk.data(), at, chunk.size());
         write_repeat(sink_, b, end - at);
         at = end;
       }

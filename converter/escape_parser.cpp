@@ -111,8 +111,7 @@ std::size_t Converter::parse_escape(std::span<const std::uint8_t> chunk, std::si
 
 // Slot 0 is the count; absent or zero moves once.
 void Converter::emit_cursor(std::uint8_t cursor_code) {
-  const int count = std::max<int>(slots_[0], 1);
-  for (int i = 0; i < count; ++i) write_cursor(sink_, cursor_code);
+  write_cursor(sink_, cursor_code, static_cast<unsigned>(std::max<int>(slots_[0], 1)));
 }
 
 void Converter::go_to() {

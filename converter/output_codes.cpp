@@ -27,9 +27,8 @@ void ByteSink::write_slow(const std::uint8_t* bytes, std::size_t count) {
 
 namespace {
 void put_repeat(ByteSink& sink, std::uint8_t byte, unsigned count) {
-  sink.put(code::repeat);
-  sink.put(byte);
-  sink.put(count);
+  const std::uint8_t command[] = {code::repeat, byte, static_cast<std::uint8_t>(count)};
+  sink.write(command, sizeof command);
 }
 }  // namespace
 
@@ -57,10 +56,9 @@ void write_repeat(ByteSink& sink, std::uint8_t byte, std::size_t run) {
 }
 
 void write_set_attribute(ByteSink& sink, std::uint8_t attribute) {
-  sink.put(code::video);
-  sink.put(code::set_attribute);
-  sink.put(code::attribute_lead);
-  sink.put(attribute);
+  const std::uint8_t command[] = {code::video, code::set_attribute, code::attribute_lead,
+                                  attribute};
+  sink.write(command, sizeof command);
 }
 
 void write_blink(ByteSink& sink) {
@@ -68,15 +66,26 @@ void write_blink(ByteSink& sink) {
 }
 
 void write_cursor(ByteSink& sink, std::uint8_t cursor_code) {
-  sink.put(code::video);
-  sink.put(cursor_code);
+  const std::uint8_t command[] = {code::video, cursor_code};
+  sink.write(command, sizeof command);
+}
+
+void write_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count) {
+  // Whole batches of commands at a time: a long move is one copy, not many.
+  constexpr unsigned batch = 32;
+  std::uint8_t commands[2 * batch];
+  for (unsigned i = 0; i < batch; ++i) {
+    commands[2 * i] = code::video;
+    commands[2 * i + 1] = cursor_code;
+  }
+  for (; count >= batch; count -= batch) sink.write(commands, sizeof commands);
+  sink.write(commands, 2 * count);
 }
 
 void write_goto(ByteSink& sink, unsigned row, unsigned column) {
-  sink.put(code::video);
-  sink.put(code::go_to);
-  sink.put(row);
-  sink.put(column);
+  const std::uint8_t command[] = {code::video, code::go_to, static_cast<std::uint8_t>(row),
+                                  static_cast<std::uint8_t>(column)};
+  sink.write(command, sizeof command);
 }
 
 void write_clear_screen(ByteSink& sink) {

@@ -84,6 +84,7 @@ void write_repeat(ByteSink& sink, std::uint8_t byte, std::size_t run);
 void write_set_attribute(ByteSink& sink, std::uint8_t attribute);
 void write_blink(ByteSink& sink);
 void write_cursor(ByteSink& sink, std::uint8_t cursor_code);
+void write_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count);  // count times
 void write_goto(ByteSink& sink, unsigned row, unsigned column);
 void write_clear_screen(ByteSink& sink);
 

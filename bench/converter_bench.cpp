@@ -14,7 +14,7 @@ namespace {
 using ravlin::bench::ScreenKind;
 
 constexpr std::size_t input_size = 4 << 20;
-constexpr std::size_t piece = 128 * 1024;  // what the program reads at a time
+constexpr std::size_t piece = std::size_t{128} * 1024;  // what the program reads at a time
 
 class CountingDrain final : public ravlin::Drain {
  public:
@@ -33,7 +33,8 @@ std::string make_input(ScreenKind kind) {
 std::string make_mixed_input() {
   ravlin::bench::Random random(7);
   std::string input;
-  while (input.size() < input_size) ravlin::bench::append_mixed_screen(input, 64 * 1024, random);
+  while (input.size() < input_size)
+    ravlin::bench::append_mixed_screen(input, std::size_t{64} * 1024, random);
   return input;
 }
 
@@ -54,7 +55,8 @@ void convert_all(const ravlin::EditionProfile& profile, const std::string& input
 
 void run(benchmark::State& state, const ravlin::EditionProfile& profile, const std::string& input) {
   CountingDrain drain;
-  for (auto _ : state) {
+  // The loop variable only counts iterations.
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     convert_all(profile, input, drain);
     benchmark::DoNotOptimize(drain.written);
   }

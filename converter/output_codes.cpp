@@ -72,14 +72,14 @@ void write_cursor(ByteSink& sink, std::uint8_t cursor_code) {
 
 void write_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count) {
   // Whole batches of commands at a time: a long move is one copy, not many.
-  constexpr unsigned batch = 32;
+  constexpr std::size_t batch = 32;
   std::uint8_t commands[2 * batch];
-  for (unsigned i = 0; i < batch; ++i) {
+  for (std::size_t i = 0; i < batch; ++i) {
     commands[2 * i] = code::video;
     commands[2 * i + 1] = cursor_code;
   }
   for (; count >= batch; count -= batch) sink.write(commands, sizeof commands);
-  sink.write(commands, 2 * count);
+  sink.write(commands, std::size_t{2} * count);
 }
 
 void write_goto(ByteSink& sink, unsigned row, unsigned column) {

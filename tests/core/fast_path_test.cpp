@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "convert.hpp"
 #include "profiles.hpp"
@@ -35,6 +36,46 @@ Bytes repeat_command(std::uint8_t byte, std::size_t run) {
   return drain.written;
 }
 
+// The model's escape sequences: appends the translation of the sequence at
+// input[at] and returns the position after it.
+std::size_t model_escape(const Bytes& input, std::size_t at, std::size_t end, Bytes& out) {
+  if (at + 1 == end || input[at + 1] != '[') return at + 1;  // a lone ESC is dropped
+  for (const Escape& escape : escapes) {
+    const std::string_view sequence = escape.sequence;
+    if (end - at >= sequence.size() &&
+        std::equal(sequence.begin(), sequence.end(),
+                   input.begin() + static_cast<std::ptrdiff_t>(at))) {
+      out = out + from_hex(escape.output_hex);
+      return at + sequence.size();
+    }
+  }
+  throw std::logic_error("the model knows no such sequence");
+}
+
+// The model of one read, input[start] to input[end]; false at 0x1A.
+bool model_read(const Bytes& input, std::size_t start, std::size_t end, Bytes& out) {
+  std::size_t at = start;
+  while (at < end) {
+    const std::uint8_t b = input[at];
+    if (b == 0x00) return true;
+    if (b == 0x1A) return false;
+    if (b == 0x1B) {
+      at = model_escape(input, at, end, out);
+      continue;
+    }
+    std::size_t run = 1;
+    while (at + run < end && input[at + run] == b) ++run;
+    if (run >= 5) {
+      out = out + repeat_command(b, run);
+      at += run;
+    } else {
+      out.push_back(b);
+      ++at;
+    }
+  }
+  return true;
+}
+
 // The model: one read at a time, one byte at a time.
 Bytes model_conversion(const Bytes& input, const EditionProfile& profile) {
   const std::size_t read_size = profile.read_limit - 1;
@@ -45,39 +86,7 @@ Bytes model_conversion(const Bytes& input, const EditionProfile& profile) {
     while (end < input.size() && end - start < read_size) {
       if (input[end++] == 0x0A) break;
     }
-    std::size_t at = start;
-    while (at < end) {
-      const std::uint8_t b = input[at];
-      if (b == 0x00) break;
-      if (b == 0x1A) return out;
-      if (b == 0x1B) {
-        if (at + 1 == end || input[at + 1] != '[') {  // a lone ESC is dropped
-          ++at;
-          continue;
-        }
-        const Escape* match = nullptr;
-        for (const Escape& escape : escapes) {
-          const std::string sequence = escape.sequence;
-          if (input.size() - at >= sequence.size() && end - at >= sequence.size() &&
-              std::equal(sequence.begin(), sequence.end(), input.begin() + at)) {
-            match = &escape;
-          }
-        }
-        if (match == nullptr) throw std::logic_error("the model knows no such sequence");
-        out = out + from_hex(match->output_hex);
-        at += std::string(match->sequence).size();
-        continue;
-      }
-      std::size_t run = 1;
-      while (at + run < end && input[at + run] == b) ++run;
-      if (run >= 5) {
-        out = out + repeat_command(b, run);
-        at += run;
-      } else {
-        out.push_back(b);
-        ++at;
-      }
-    }
+    if (!model_read(input, start, end, out)) break;
     start = end;
   }
   return out;

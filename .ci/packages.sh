@@ -13,3 +13,8 @@ need_packages() {
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
+
+# need_command COMMAND PACKAGE: installs PACKAGE when COMMAND is not found.
+need_command() {
+  command -v "$1" >/dev/null 2>&1 || need_packages "$2"
+}

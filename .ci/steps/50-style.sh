@@ -2,7 +2,7 @@
 # Every tracked C++ file is clang-format clean, and clang-tidy reports
 # nothing in the project's own sources (.clang-format, .clang-tidy).
 set -euo pipefail
-source .ci/tools.sh
+source .ci/packages.sh
 need_command clang-format clang-format
 need_command clang-tidy clang-tidy
 need_command clang++ clang

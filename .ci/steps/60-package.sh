@@ -2,12 +2,12 @@
 # Release build, install into a scratch prefix, the manual page, and the
 # Debian package: built, installed, run once on the sample screen, removed.
 set -euo pipefail
-source .ci/tools.sh
+source .ci/packages.sh
 need_command man man-db
 need_command groff groff-base
 need_command file file
-need_package libgtest-dev
-need_package libbenchmark-dev
+need_packages libgtest-dev
+need_packages libbenchmark-dev
 
 work=$(mktemp -d)
 installed_package=false

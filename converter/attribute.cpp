@@ -1,4 +1,5 @@
 // SGR colour parameters turned into set-attribute and blink commands.
+#include <algorithm>
 #include <array>
 
 #include "converter.hpp"
@@ -66,9 +67,22 @@ std::uint8_t apply(const SgrAction& action, std::uint8_t a, bool& blink) {
   return a;
 }
 
+// A 0 or 7 anywhere replaces the attribute whole, so what follows it no
+// longer depends on the attribute before the sequence.
+bool replaces_attribute(const Converter::Slots& slots) {
+  return std::any_of(slots.begin(), slots.end(), [](std::int16_t v) { return v == 0 || v == 7; });
+}
+
 }  // namespace
 
 void Converter::apply_sgr() {
+  if (profile_.keeps_attribute && !replaced_start_attribute_) {
+    if (replaces_attribute(slots_)) {
+      replaced_start_attribute_ = true;
+    } else {
+      used_start_attribute_ = true;
+    }
+  }
   bool blink = false;
   std::uint8_t a = profile_.keeps_attribute ? attribute_ : 0x00;
   for (const std::int16_t slot : slots_) {

@@ -1,16 +1,21 @@
 #include "driver.hpp"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
+#include <system_error>
 #include <utility>
 
 #include "converter.hpp"
+#include "parallel_converter.hpp"
 
 namespace ravlin {
 
@@ -29,6 +34,14 @@ constexpr int status_write_failed = 255;
 
 constexpr std::size_t read_block = std::size_t{128} * 1024;
 constexpr std::size_t write_block = std::size_t{128} * 1024;
+
+// Files from this size on are converted on several threads, when there is
+// more than one processor to run them. Smaller ones are not worth starting
+// threads for.
+constexpr off_t parallel_from = off_t{1024} * 1024;
+constexpr std::size_t most_threads = 16;
+// Segment outputs are mostly larger than this and go out without a copy.
+constexpr std::size_t parallel_write_block = std::size_t{16} * 1024;
 
 // Writes all of text, retrying short writes. False when a write failed.
 bool write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
@@ -129,27 +142,79 @@ bool bbs_is_input(int source, const std::string& bbs) {
   return ::fstat(source, &in) == 0 && ::stat(bbs.c_str(), &out) == 0 && same_file(in, out);
 }
 
-int convert(const EditionProfile& profile, const FileNames& names, int source, int target) {
-  FileDrain drain(target);
-  ByteSink sink(drain, write_block);
-  Converter converter(profile, sink);
-  auto block = std::make_unique_for_overwrite<std::uint8_t[]>(read_block);
-  try {
-    for (;;) {
-      const ssize_t got = ::read(source, block.get(), read_block);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        const int error = errno;
-        sink.flush();
-        report_errno("read", names.backup, error);
-        return status_failed;
-      }
-      if (got == 0) {
-        converter.finish();
-        break;
-      }
-      if (!converter.feed({block.get(), static_cast<std::size_t>(got)})) break;
+// Processors this process may run on.
+std::size_t usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<std::size_t>(CPU_COUNT(&set));
+}
+
+// Threads to convert the source on; 0 means converting on this one.
+std::size_t conversion_threads(int source) {
+  struct stat info {};
+  if (::fstat(source, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < parallel_from) {
+    return 0;
+  }
+  const std::size_t processors = usable_processors();
+  return processors < 2 ? 0 : std::min(processors, most_threads);
+}
+
+// Reads the whole source into the feeder's converter. False, after the
+// message, when a read failed.
+template <typename Feeder>
+bool read_through(Feeder& feeder, int source, const FileNames& names, ByteSink& sink) {
+  for (;;) {
+    const std::span<std::uint8_t> space = feeder.space();
+    const ssize_t got = ::read(source, space.data(), space.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      sink.flush();
+      report_errno("read", names.backup, error);
+      return false;
     }
+    if (got == 0) {
+      feeder.finish();
+      return true;
+    }
+    if (!feeder.feed_read(static_cast<std::size_t>(got))) return true;
+  }
+}
+
+// Converter::feed from one block that every read reuses.
+class BlockFeeder {
+ public:
+  BlockFeeder(const EditionProfile& profile, ByteSink& sink)
+      : converter_(profile, sink),
+        block_(std::make_unique_for_overwrite<std::uint8_t[]>(read_block)) {}
+  std::span<std::uint8_t> space() { return {block_.get(), read_block}; }
+  bool feed_read(std::size_t got) { return converter_.feed({block_.get(), got}); }
+  void finish() { converter_.finish(); }
+
+ private:
+  Converter converter_;
+  std::unique_ptr<std::uint8_t[]> block_;
+};
+
+// ParallelConverter, read straight into its segments.
+class SegmentFeeder {
+ public:
+  SegmentFeeder(const EditionProfile& profile, ByteSink& sink, std::size_t threads)
+      : converter_(profile, sink, ParallelOptions{.threads = threads}) {}
+  std::span<std::uint8_t> space() { return converter_.input_space(); }
+  bool feed_read(std::size_t got) { return converter_.commit(got); }
+  void finish() { converter_.finish(); }
+
+ private:
+  ParallelConverter converter_;
+};
+
+template <typename Feeder>
+int convert_with(Feeder& feeder, const FileNames& names, int source, ByteSink& sink,
+                 const FileDrain& drain) {
+  try {
+    if (!read_through(feeder, source, names, sink)) return status_failed;
   } catch (const ParseError& error) {
     sink.flush();
     write_console(STDOUT_FILENO, error.what());
@@ -157,6 +222,23 @@ int convert(const EditionProfile& profile, const FileNames& names, int source, i
   }
   sink.flush();
   return drain.failed() ? status_write_failed : 0;
+}
+
+int convert(const EditionProfile& profile, const FileNames& names, int source, int target) {
+  FileDrain drain(target);
+  if (const std::size_t threads = conversion_threads(source); threads > 0) {
+    ByteSink sink(drain, parallel_write_block);
+    std::optional<SegmentFeeder> feeder;
+    try {
+      feeder.emplace(profile, sink, threads);
+    } catch (const std::system_error&) {
+      // No thread could start: convert on this one below.
+    }
+    if (feeder) return convert_with(*feeder, names, source, sink, drain);
+  }
+  ByteSink sink(drain, write_block);
+  BlockFeeder feeder(profile, sink);
+  return convert_with(feeder, names, source, sink, drain);
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ class ByteSink {
   }
 
   void flush();
+  // Bytes held that the drain has not seen yet.
+  std::size_t buffered() const { return used_; }
 
  private:
   void write_slow(const std::uint8_t* bytes, std::size_t count);

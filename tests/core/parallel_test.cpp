@@ -1,0 +1,248 @@
+// Converting on several threads must give what one Converter gives: the
+// same bytes, console text, end-of-input state and read count. Segments are
+// kept small here, so that every kind of input meets many segment ends.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cases.hpp"
+#include "convert.hpp"
+#include "parallel_converter.hpp"
+#include "profiles.hpp"
+#include "screen_mix.hpp"
+
+namespace ravlin::testing {
+namespace {
+
+struct Outcome {
+  Bytes output;
+  std::string console;
+  bool ended = false;
+  std::uint64_t reads = 0;
+};
+
+Outcome convert_sequentially(const EditionProfile& profile, const Bytes& input) {
+  MemoryDrain drain;
+  ByteSink sink(drain);
+  Converter converter(profile, sink);
+  Outcome outcome;
+  try {
+    if (converter.feed(input)) converter.finish();
+  } catch (const ParseError& error) {
+    outcome.console = error.what();
+  }
+  sink.flush();
+  outcome.output = std::move(drain.written);
+  outcome.ended = converter.ended();
+  outcome.reads = converter.reads();
+  return outcome;
+}
+
+// Feeds pieces of piece bytes through feed(), or, when piece is 0, fills
+// input_space() as a reader would, a few odd sizes at a time.
+Outcome convert_in_parallel(const EditionProfile& profile, const Bytes& input,
+                            const ParallelOptions& options, std::size_t piece) {
+  MemoryDrain drain;
+  ByteSink sink(drain, 64);
+  ParallelConverter converter(profile, sink, options);
+  Outcome outcome;
+  try {
+    std::span<const std::uint8_t> rest(input);
+    bool more = true;
+    for (std::size_t turn = 0; more && !rest.empty(); ++turn) {
+      std::size_t take = 0;
+      if (piece != 0) {
+        take = std::min(piece, rest.size());
+        more = converter.feed(rest.first(take));
+      } else {
+        const std::span<std::uint8_t> space = converter.input_space();
+        take = std::min({space.size(), rest.size(), std::size_t{1} + turn * 977 % 5000});
+        std::copy_n(rest.begin(), take, space.begin());
+        more = converter.commit(take);
+      }
+      rest = rest.subspan(take);
+    }
+    if (more) converter.finish();
+  } catch (const ParseError& error) {
+    outcome.console = error.what();
+  }
+  sink.flush();
+  outcome.output = std::move(drain.written);
+  outcome.ended = converter.ended();
+  outcome.reads = converter.reads();
+  return outcome;
+}
+
+Bytes bytes_of(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+Bytes mixed_screens(std::size_t size, std::uint64_t seed) {
+  bench::Random random(seed);
+  std::string text;
+  while (text.size() < size) bench::append_mixed_screen(text, 4000, random);
+  return bytes_of(text);
+}
+
+// Colour art whose SGR sequences never replace the attribute whole, with a
+// reset now and then when resets is set.
+Bytes carried_colours(std::size_t size, bool resets, std::uint64_t seed) {
+  static constexpr const char* carrying[] = {"1;31", "44", "5", "1;5;33", "32;41", "4", "", "47"};
+  bench::Random random(seed);
+  std::string text;
+  while (text.size() < size) {
+    for (int piece = random.between(2, 8); piece > 0; --piece) {
+      text += "\x1B[";
+      text += resets && random.between(0, 60) == 0 ? "0;36" : carrying[random.between(0, 7)];
+      text += 'm';
+      text.append(random.between(1, 9), static_cast<char>('A' + random.between(0, 3)));
+    }
+    text += "\r\n";
+  }
+  return bytes_of(text);
+}
+
+// A background set once at the start, then only foreground colours: every
+// attribute written depends on that first sequence.
+Bytes background_set_once(std::size_t size, std::uint64_t seed) {
+  bench::Random random(seed);
+  std::string text = "\x1B[44m";
+  while (text.size() < size) {
+    text += "\x1B[3" + std::to_string(random.between(0, 7)) + "m";
+    text.append(random.between(1, 60), static_cast<char>('a' + random.between(0, 3)));
+    if (random.between(0, 2) == 0) text += "\r\n";
+  }
+  return bytes_of(text);
+}
+
+Bytes with_inserted(Bytes input, std::size_t at, const std::string& text) {
+  input.insert(input.begin() + static_cast<std::ptrdiff_t>(std::min(at, input.size())),
+               text.begin(), text.end());
+  return input;
+}
+
+struct InputCase {
+  const char* label;
+  Bytes input;
+};
+
+std::vector<InputCase> input_cases() {
+  const Bytes mix = mixed_screens(60000, 7);
+  std::vector<InputCase> cases = {
+      {"mixed screens", mix},
+      {"empty input", {}},
+      {"one line without a line feed", bytes_of("\x1B[1;31mHello     World")},
+      {"colours carried, never replaced", carried_colours(40000, false, 3)},
+      {"colours carried, now and then replaced", carried_colours(40000, true, 4)},
+      {"background set once", background_set_once(40000, 8)},
+      {"lines longer than a read, no sequences",
+       bytes_of(std::string(9000, 'x') + "\n" + std::string(3000, ' ') + "ab\n")},
+      {"huge cursor moves", bytes_of([] {
+         std::string text;
+         for (int i = 0; i < 40; ++i) text += "\x1B[32767C\x1B[5Bab\r\n\x1B[40C";
+         return text;
+       }())},
+      {"save cursor drops the rest of reads", bytes_of([] {
+         std::string text;
+         for (int i = 0; i < 3000; ++i) text += "ab\x1B[1;33mcd\x1B[s\x1B[Kgone\r\nkept\x1B[u\r\n";
+         return text;
+       }())},
+      {"0x00 drops the rest of reads",
+       with_inserted(with_inserted(mix, 20000, "\x00 lost"), 41000, std::string(1, '\0'))},
+  };
+  // Line feeds removed: segments cut at full reads only.
+  Bytes no_line_feed = carried_colours(30000, true, 6);
+  std::erase(no_line_feed, input::line_feed);
+  cases.push_back({"colour art without line feeds", no_line_feed});
+  for (const std::size_t at : {0UL, 1UL, 2046UL, 2047UL, 10000UL, 33333UL, 59999UL}) {
+    cases.push_back({"end-of-input byte", with_inserted(mix, at,
+                                                        "\x1A"
+                                                        "after")});
+    cases.push_back({"unknown command", with_inserted(mix, at, "\x1B[K")});
+    cases.push_back({"five numbers", with_inserted(mix, at, "\x1B[1;2;3;4;5m")});
+  }
+  cases.push_back({"error after an end-of-input byte",
+                   with_inserted(with_inserted(mix, 30000, "\x1B[K"), 20000, "\x1A")});
+  cases.push_back({"end-of-input byte after an error",
+                   with_inserted(with_inserted(mix, 20000, "\x1A"), 30000, "\x1B[K")});
+  return cases;
+}
+
+struct Setting {
+  std::size_t threads;
+  std::size_t segment_bytes;  // 0: the smallest, two reads
+  std::size_t output_bytes;
+  std::size_t segments;
+  std::size_t piece;
+};
+
+constexpr Setting settings[] = {
+    {1, 0, 64 * 1024, 0, 0},       {2, 0, 64 * 1024, 0, 1000}, {3, 3000, 700, 0, 0},
+    {3, 5000, 64 * 1024, 4, 7919}, {2, 9000, 2000, 1, 0},      {3, 32 * 1024, 64 * 1024, 0, 100000},
+};
+
+TEST(ParallelConverter, GivesWhatOneConverterGives) {
+  const std::vector<InputCase> cases = input_cases();
+  for (const EditionProfile* profile : {&edition_1_2, &edition_1_1}) {
+    for (const InputCase& input_case : cases) {
+      const Outcome expected = convert_sequentially(*profile, input_case.input);
+      for (const Setting& setting : settings) {
+        SCOPED_TRACE(std::string(edition_name(*profile)) + ", " + input_case.label + ", " +
+                     std::to_string(setting.threads) + " threads, segments of " +
+                     std::to_string(setting.segment_bytes) + ", output " +
+                     std::to_string(setting.output_bytes) + ", pieces of " +
+                     std::to_string(setting.piece));
+        const ParallelOptions options{.threads = setting.threads,
+                                      .segment_bytes = setting.segment_bytes,
+                                      .output_bytes = setting.output_bytes,
+                                      .segments = setting.segments};
+        const Outcome got = convert_in_parallel(*profile, input_case.input, options, setting.piece);
+        ASSERT_EQ(got.output.size(), expected.output.size());
+        ASSERT_TRUE(got.output == expected.output) << "first difference at " << [&] {
+          return std::mismatch(got.output.begin(), got.output.end(), expected.output.begin())
+                     .first -
+                 got.output.begin();
+        }();
+        EXPECT_EQ(got.console, expected.console);
+        EXPECT_EQ(got.ended, expected.ended);
+        EXPECT_EQ(got.reads, expected.reads);
+      }
+    }
+  }
+}
+
+// The cases above must reach the paths they are meant for.
+TEST(ParallelConverter, CasesReachWhatTheyAreFor) {
+  const Outcome carried = convert_sequentially(edition_1_2, carried_colours(40000, false, 3));
+  EXPECT_EQ(carried.console, "");
+  const Outcome error =
+      convert_sequentially(edition_1_2, with_inserted(mixed_screens(60000, 7), 33333, "\x1B[K"));
+  EXPECT_NE(error.console, "");
+  const Outcome ended =
+      convert_sequentially(edition_1_2, with_inserted(mixed_screens(60000, 7), 33333, "\x1A"));
+  EXPECT_TRUE(ended.ended);
+}
+
+// Nothing after a parse error is written, nor is anything converted later.
+TEST(ParallelConverter, StopsAtTheFirstParseError) {
+  const Bytes input = with_inserted(mixed_screens(60000, 9), 12345, "\x1B[K");
+  MemoryDrain drain;
+  ByteSink sink(drain, 64);
+  ParallelConverter converter(edition_1_2, sink, {.threads = 3, .segment_bytes = 3000});
+  EXPECT_THROW(
+      {
+        if (converter.feed(input)) converter.finish();
+      },
+      ParseError);
+  sink.flush();
+  const std::size_t written = drain.written.size();
+  EXPECT_FALSE(converter.feed(input));
+  converter.finish();
+  sink.flush();
+  EXPECT_EQ(drain.written.size(), written);
+  EXPECT_TRUE(drain.written == convert_sequentially(edition_1_2, input).output);
+}
+
+}  // namespace
+}  // namespace ravlin::testing

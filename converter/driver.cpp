@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -53,6 +55,35 @@ bool write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
     }
     bytes += written;
     size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Writes the pieces one after the other, a few in each call, retrying
+// short writes. False when a write failed.
+bool write_pieces(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
+  constexpr std::size_t most = 64;
+  std::array<iovec, most> vectors{};
+  while (!pieces.empty()) {
+    std::size_t count = 0;
+    for (; count < std::min(most, pieces.size()); ++count) {
+      vectors[count] = {const_cast<std::uint8_t*>(pieces[count].data()), pieces[count].size()};
+    }
+    const ssize_t written = ::writev(fd, vectors.data(), static_cast<int>(count));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    // Whatever the call left of a piece goes out with write_all.
+    auto left = static_cast<std::size_t>(written);
+    std::size_t done = 0;
+    for (; done < count && left >= pieces[done].size(); ++done) left -= pieces[done].size();
+    if (done < count) {
+      const std::span<const std::uint8_t> rest = pieces[done].subspan(left);
+      if (!write_all(fd, rest.data(), rest.size())) return false;
+      ++done;
+    }
+    pieces = pieces.subspan(done);
   }
   return true;
 }
@@ -108,6 +139,10 @@ class FileDrain final : public Drain {
   void drain(std::span<const std::uint8_t> bytes) override {
     if (failed_) return;
     failed_ = !write_all(fd_, bytes.data(), bytes.size());
+  }
+  void drain_pieces(std::span<const std::span<const std::uint8_t>> pieces) override {
+    if (failed_) return;
+    failed_ = !write_pieces(fd_, pieces);
   }
   bool failed() const { return failed_; }
 
@@ -170,6 +205,7 @@ bool read_through(Feeder& feeder, int source, const FileNames& names, ByteSink& 
     if (got < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
+      feeder.settle();
       sink.flush();
       report_errno("read", names.backup, error);
       return false;
@@ -191,6 +227,7 @@ class BlockFeeder {
   std::span<std::uint8_t> space() { return {block_.get(), read_block}; }
   bool feed_read(std::size_t got) { return converter_.feed({block_.get(), got}); }
   void finish() { converter_.finish(); }
+  void settle() {}  // every complete read is converted already
 
  private:
   Converter converter_;
@@ -205,6 +242,7 @@ class SegmentFeeder {
   std::span<std::uint8_t> space() { return converter_.input_space(); }
   bool feed_read(std::size_t got) { return converter_.commit(got); }
   void finish() { converter_.finish(); }
+  void settle() { converter_.settle(); }
 
  private:
   ParallelConverter converter_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <system_error>
 #include <utility>
 
@@ -27,6 +28,22 @@ class SegmentDrain final : public Drain {
   std::span<const std::uint8_t> captured;
 };
 
+// Waking a sleeping thread takes long next to converting a segment, so a
+// thread that runs out of work looks again for a little while first.
+constexpr int spins_before_sleeping = 4000;
+
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Spins until ready() holds or the spins run out.
+template <typename Ready>
+void spin_until(Ready ready) {
+  for (int spin = 0; spin < spins_before_sleeping && !ready(); ++spin) pause();
+}
+
 // Length of the read that starts at bytes, as Converter cuts them.
 std::size_t read_length(const std::uint8_t* bytes, std::size_t available, std::size_t limit) {
   const std::size_t look = std::min(available, limit);
@@ -38,13 +55,14 @@ std::size_t read_length(const std::uint8_t* bytes, std::size_t available, std::s
 }  // namespace
 
 struct ParallelConverter::Segment {
-  enum class State { free, queued, converting, done };
   enum class Outcome { converted, failed };
 
   Segment(const EditionProfile& profile, std::size_t input_bytes, std::size_t output_bytes)
       : input(std::make_unique_for_overwrite<std::uint8_t[]>(input_bytes)),
         output(drain, output_bytes),
-        converter(profile, output) {}
+        converter(profile, output),
+        redo_output(redo_drain, redo_bytes),
+        redo_converter(profile, redo_output) {}
 
   void convert(std::size_t read_bytes);
   void convert_reads(std::size_t read_bytes);
@@ -58,15 +76,30 @@ struct ParallelConverter::Segment {
   void discard_output() {
     drain.mode = SegmentDrain::Mode::discard;
     output.flush();
+    redo_drain.mode = SegmentDrain::Mode::discard;
+    redo_output.flush();
+  }
+  // Converts input [from, to) again from the state given, into redo_output.
+  // Throws SegmentFull when that output does not fit.
+  std::span<const std::uint8_t> convert_again(std::size_t from, std::size_t to,
+                                              std::uint64_t reads_before, std::uint8_t attribute) {
+    redo_drain.mode = SegmentDrain::Mode::refuse;
+    redo_converter.restart(reads_before, attribute);
+    const bool more = redo_converter.feed({input.get() + from, to - from});
+    if (more && last && to == length) redo_converter.finish();
+    redo_drain.mode = SegmentDrain::Mode::capture;
+    redo_drain.captured = {};
+    redo_output.flush();
+    return redo_drain.captured;
   }
 
   // Set by the calling thread before the segment is queued.
   std::unique_ptr<std::uint8_t[]> input;
-  std::size_t size = 0;       // bytes filled
-  std::size_t length = 0;     // bytes to convert, from the front
-  bool last = false;          // the end of the input: its last read may be short
-  std::uint8_t guess = 0;     // attribute assumed at its start
-  State state = State::free;  // guarded by the converter's mutex
+  std::size_t size = 0;    // bytes filled
+  std::size_t length = 0;  // bytes to convert, from the front
+  bool last = false;       // the end of the input: its last read may be short
+  std::uint8_t guess = 0;  // attribute assumed at its start
+  bool done = false;       // converted, not yet written; guarded by the converter's mutex
 
   // Set by the converting thread.
   SegmentDrain drain;
@@ -80,6 +113,12 @@ struct ParallelConverter::Segment {
   std::size_t redo_output_from = 0;
   std::size_t redo_output_to = 0;
   std::uint64_t redo_reads = 0;
+
+  // Set by the writing thread: the reads that depend on the guess, again.
+  static constexpr std::size_t redo_bytes = 4096;
+  SegmentDrain redo_drain;
+  ByteSink redo_output;
+  Converter redo_converter;
 };
 
 void ParallelConverter::Segment::convert(std::size_t read_bytes) {
@@ -129,17 +168,19 @@ void ParallelConverter::Segment::convert_reads(std::size_t read_bytes) {
 ParallelConverter::ParallelConverter(const EditionProfile& profile, ByteSink& sink,
                                      const ParallelOptions& options)
     : profile_(profile),
-      sink_(sink),
       segment_bytes_(std::max(options.segment_bytes, 2 * (profile.read_limit - 1))),
       carry_(std::make_unique_for_overwrite<std::uint8_t[]>(profile.read_limit)),
+      sink_(sink),
       joiner_(profile, sink),
-      attribute_(joiner_.attribute()) {
+      written_{0, joiner_.attribute(), false},
+      attribute_(written_.attribute) {
   const std::size_t threads = std::max<std::size_t>(options.threads, 1);
   const std::size_t segments = options.segments != 0 ? options.segments : threads + 2;
   ring_.reserve(segments);
   for (std::size_t i = 0; i < segments; ++i) {
     ring_.push_back(std::make_unique<Segment>(profile, segment_bytes_, options.output_bytes));
   }
+  pieces_.reserve(3 * segments);
   threads_.reserve(threads);
   try {
     for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
@@ -149,43 +190,111 @@ ParallelConverter::ParallelConverter(const EditionProfile& profile, ByteSink& si
 }
 
 ParallelConverter::~ParallelConverter() {
-  stop_threads();
-}
-
-void ParallelConverter::stop_threads() {
   {
     const std::lock_guard lock(mutex_);
+    stopped_ = true;  // whatever is still converting is not written
     stopping_ = true;
   }
   work_ready_.notify_all();
-  for (std::thread& thread : threads_) {
-    if (thread.joinable()) thread.join();
-  }
+  for (std::thread& thread : threads_) thread.join();
 }
 
 void ParallelConverter::work() {
   const std::size_t read_bytes = profile_.read_limit - 1;
   for (;;) {
     Segment* segment = nullptr;
+    spinning_.fetch_add(1);
+    spin_until([this] { return queued_hint_.load(std::memory_order_relaxed) > 0; });
+    spinning_.fetch_sub(1);  // before the lock: see submit()
     {
       std::unique_lock lock(mutex_);
       work_ready_.wait(lock, [this] { return stopping_ || taken_ < submitted_; });
       if (stopping_) return;
       segment = ring_[taken_++ % ring_.size()].get();
-      segment->state = Segment::State::converting;
+      queued_hint_.store(submitted_ - taken_, std::memory_order_relaxed);
     }
     segment->convert(read_bytes);
+    bool write = false;
     {
       const std::lock_guard lock(mutex_);
-      segment->state = Segment::State::done;
+      segment->done = true;
+      write = !writing_ && next_is_done(0);
+      if (write) writing_ = true;
     }
-    segment_done_.notify_one();
+    if (write) write_ready();
   }
+}
+
+// Under mutex_: whether the segment ahead places after the next one to be
+// written out is converted.
+bool ParallelConverter::next_is_done(std::size_t ahead) const {
+  return joined_ + ahead < submitted_ && ahead < ring_.size() &&
+         ring_[(joined_ + ahead) % ring_.size()]->done;
+}
+
+// Run by one thread at a time, the one that set writing_: writes out the
+// converted segments that come next in input order, in as few writes as
+// their number allows, then gives up writing_.
+void ParallelConverter::write_ready() {
+  for (;;) {
+    std::size_t count = 0;
+    bool stopped = false;
+    {
+      const std::lock_guard lock(mutex_);
+      while (next_is_done(count)) ++count;
+      stopped = stopped_;
+      if (count == 0) {
+        writing_ = false;
+        break;
+      }
+    }
+    std::exception_ptr failure;
+    std::size_t written = 0;
+    if (!stopped) {
+      try {
+        while (written < count && !written_.ended) {
+          gather(*ring_[(joined_ + written) % ring_.size()]);
+          ++written;
+        }
+        write_gathered();
+      } catch (...) {  // a parse error: nothing after it is written
+        written_.reads = joiner_.reads();
+        failure = std::current_exception();
+        ++written;
+        pieces_.clear();
+      }
+    }
+    for (std::size_t i = 0; i < count; ++i) ring_[(joined_ + i) % ring_.size()]->discard_output();
+    {
+      const std::lock_guard lock(mutex_);
+      for (std::size_t i = 0; i < count; ++i) ring_[(joined_ + i) % ring_.size()]->done = false;
+      joined_ += count;
+      joined_hint_.store(joined_, std::memory_order_relaxed);
+      if (failure || written_.ended) stopped_ = true;
+      if (failure) failure_ = failure;
+      attribute_ = written_.attribute;
+      reads_ = written_.reads;
+      ended_ = written_.ended;
+    }
+    progress_.notify_all();
+  }
+  progress_.notify_all();
+}
+
+void ParallelConverter::write_gathered() {
+  sink_.write_pieces(pieces_);
+  pieces_.clear();
 }
 
 ParallelConverter::Segment& ParallelConverter::filling_segment() {
   if (filling_ == nullptr) {
-    while (submitted_ - joined_ >= ring_.size()) join_next();
+    spin_until([this] {
+      return submitted_ - joined_hint_.load(std::memory_order_relaxed) < ring_.size();
+    });
+    {
+      std::unique_lock lock(mutex_);
+      progress_.wait(lock, [this] { return submitted_ - joined_ < ring_.size(); });
+    }
     Segment& segment = *ring_[submitted_ % ring_.size()];
     std::memcpy(segment.input.get(), carry_.get(), carry_size_);
     segment.size = std::exchange(carry_size_, 0);
@@ -200,12 +309,11 @@ std::span<std::uint8_t> ParallelConverter::input_space() {
 }
 
 bool ParallelConverter::commit(std::size_t count) {
-  if (stopped_) return false;
+  if (finished_ || stopped()) return false;
   Segment& segment = filling_segment();
   segment.size += std::min(count, segment_bytes_ - segment.size);
   if (segment.size == segment_bytes_) cut_and_submit(segment);
-  join_ready();
-  return !stopped_;
+  return !stopped();
 }
 
 bool ParallelConverter::feed(std::span<const std::uint8_t> bytes) {
@@ -216,21 +324,64 @@ bool ParallelConverter::feed(std::span<const std::uint8_t> bytes) {
     if (!commit(take)) return false;
     bytes = bytes.subspan(take);
   }
-  return !stopped_;
+  return !stopped();
 }
 
 void ParallelConverter::finish() {
-  if (stopped_) return;
+  if (finished_ || stopped()) return;
   Segment& segment = filling_segment();
   segment.length = segment.size;
   segment.last = true;
   submit(segment);
-  while (joined_ < submitted_) join_next();
-  stopped_ = true;
+  finished_ = true;
+  wait_until_written();
 }
 
-// Cuts a full segment after its last complete read; the rest starts the next.
-void ParallelConverter::cut_and_submit(Segment& segment) {
+void ParallelConverter::settle() {
+  if (finished_ || stopped()) return;
+  if (filling_ != nullptr) {
+    cut_at_last_read(*filling_);
+    submit(*filling_);
+  }
+  carry_size_ = 0;  // an incomplete read is never converted
+  finished_ = true;
+  wait_until_written();
+}
+
+// Waits for every segment to be written out; throws the parse error if one
+// stopped them.
+void ParallelConverter::wait_until_written() {
+  std::unique_lock lock(mutex_);
+  progress_.wait(lock, [this] { return joined_ == submitted_ && !writing_; });
+  if (failure_ && !failure_thrown_) {
+    failure_thrown_ = true;
+    std::rethrow_exception(failure_);
+  }
+}
+
+// True once the end-of-input byte or a parse error has stopped the
+// conversion; throws the parse error the first time.
+bool ParallelConverter::stopped() {
+  const std::lock_guard lock(mutex_);
+  if (failure_ && !failure_thrown_) {
+    failure_thrown_ = true;
+    std::rethrow_exception(failure_);
+  }
+  return stopped_;
+}
+
+bool ParallelConverter::ended() const {
+  const std::lock_guard lock(mutex_);
+  return ended_;
+}
+
+std::uint64_t ParallelConverter::reads() const {
+  const std::lock_guard lock(mutex_);
+  return reads_;
+}
+
+// Cuts a segment after its last complete read.
+void ParallelConverter::cut_at_last_read(Segment& segment) {
   const std::size_t read_bytes = profile_.read_limit - 1;
   const std::uint8_t* bytes = segment.input.get();
   const void* lf = ::memrchr(bytes, input::line_feed, segment.size);
@@ -239,86 +390,75 @@ void ParallelConverter::cut_and_submit(Segment& segment) {
                     : static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - bytes) + 1;
   // After the last line feed every read is a full one.
   segment.length = line_start + (segment.size - line_start) / read_bytes * read_bytes;
-  carry_size_ = segment.size - segment.length;
-  std::memcpy(carry_.get(), bytes + segment.length, carry_size_);
   segment.last = false;
+}
+
+// The rest of a full segment starts the next one.
+void ParallelConverter::cut_and_submit(Segment& segment) {
+  cut_at_last_read(segment);
+  carry_size_ = segment.size - segment.length;
+  std::memcpy(carry_.get(), segment.input.get() + segment.length, carry_size_);
   submit(segment);
 }
 
 void ParallelConverter::submit(Segment& segment) {
-  segment.guess = attribute_;
+  std::uint64_t queued = 0;
   {
     const std::lock_guard lock(mutex_);
-    segment.state = Segment::State::queued;
+    segment.guess = attribute_;
     ++submitted_;
+    queued = submitted_ - taken_;
+    queued_hint_.store(queued, std::memory_order_relaxed);
   }
   filling_ = nullptr;
-  work_ready_.notify_one();
+  // A thread spinning for work finds it without being woken. One that stops
+  // spinning counts itself off before it locks to look, so it either sees
+  // this segment or is counted off by now.
+  if (queued > spinning_.load()) work_ready_.notify_one();
 }
 
-bool ParallelConverter::next_is_done() {
-  const std::lock_guard lock(mutex_);
-  return joined_ < submitted_ && ring_[joined_ % ring_.size()]->state == Segment::State::done;
-}
-
-void ParallelConverter::join_ready() {
-  while (next_is_done()) join_next();
-}
-
-void ParallelConverter::join_next() {
-  Segment& segment = *ring_[joined_ % ring_.size()];
-  {
-    std::unique_lock lock(mutex_);
-    segment_done_.wait(lock, [&segment] { return segment.state == Segment::State::done; });
-    segment.state = Segment::State::free;
-  }
-  ++joined_;
-  if (stopped_) {
-    segment.discard_output();
-    return;
-  }
-  try {
-    write_out(segment);
-  } catch (...) {
-    reads_ = joiner_.reads();  // where the parse error stood
-    stopped_ = true;
-    segment.discard_output();
-    throw;
-  }
-  segment.discard_output();
-  if (ended_) stopped_ = true;
-}
-
-void ParallelConverter::write_out(Segment& segment) {
+// Adds the segment's output to the pieces to write, converting again what
+// depended on a wrong guess. What goes straight into the sink goes after
+// the pieces gathered before it.
+void ParallelConverter::gather(Segment& segment) {
   if (segment.outcome == Segment::Outcome::failed) {
+    write_gathered();
     convert_again(segment, 0, segment.length, 0);
-    reads_ = joiner_.reads();
-    attribute_ = joiner_.attribute();
-    ended_ = joiner_.ended();
+    written_ = {joiner_.reads(), joiner_.attribute(), joiner_.ended()};
     return;
   }
   const Converter& converter = segment.converter;
   const std::span<const std::uint8_t> output = segment.take_output();
   const bool used = converter.used_start_attribute();
   const bool replaced = converter.replaced_start_attribute();
-  if (used && segment.guess != attribute_) {
-    sink_.write(output.data(), segment.redo_output_from);
-    convert_again(segment, segment.redo_from, segment.redo_to, segment.redo_reads);
-    sink_.write(output.data() + segment.redo_output_to, output.size() - segment.redo_output_to);
-    attribute_ = replaced ? converter.attribute() : joiner_.attribute();
+  if (used && segment.guess != written_.attribute) {
+    pieces_.push_back(output.first(segment.redo_output_from));
+    std::uint8_t attribute = 0;
+    try {
+      pieces_.push_back(segment.convert_again(segment.redo_from, segment.redo_to,
+                                              written_.reads + segment.redo_reads,
+                                              written_.attribute));
+      attribute = segment.redo_converter.attribute();
+    } catch (const SegmentFull&) {
+      write_gathered();
+      convert_again(segment, segment.redo_from, segment.redo_to, segment.redo_reads);
+      attribute = joiner_.attribute();
+    }
+    pieces_.push_back(output.subspan(segment.redo_output_to));
+    written_.attribute = replaced ? converter.attribute() : attribute;
   } else {
-    sink_.write(output.data(), output.size());
-    if (used || replaced) attribute_ = converter.attribute();
+    pieces_.push_back(output);
+    if (used || replaced) written_.attribute = converter.attribute();
   }
-  reads_ += converter.reads();
-  ended_ = converter.ended();
+  written_.reads += converter.reads();
+  written_.ended = converter.ended();
 }
 
 // Converts input [from, to) of the segment straight into the sink, starting
 // from the state the segments before it left.
 void ParallelConverter::convert_again(const Segment& segment, std::size_t from, std::size_t to,
                                       std::uint64_t reads_before) {
-  joiner_.restart(reads_ + reads_before, attribute_);
+  joiner_.restart(written_.reads + reads_before, written_.attribute);
   const bool more = joiner_.feed({segment.input.get() + from, to - from});
   if (more && segment.last && to == segment.length) joiner_.finish();
 }

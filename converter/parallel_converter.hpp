@@ -4,19 +4,24 @@
 //
 // The input is cut into segments at read starts (after a line feed, or after
 // a full read), and each segment is converted on its own by a pool of
-// threads into a bounded buffer of its own. The calling thread takes the
-// segments in input order and writes them out. What one segment leaves for
+// threads into a bounded buffer of its own. Whichever thread finishes the
+// segment that comes next in input order writes out it and every converted
+// segment after it, one thread at a time, while the calling thread goes on
+// reading. What one segment leaves for
 // the next is the read count, the end-of-input byte, a parse error and (in
 // an edition that carries it) the colour attribute. The attribute is
-// guessed; when the guess was wrong, the calling thread converts again only
+// guessed; when the guess was wrong, the writing thread converts again only
 // the reads from the first SGR sequence to the first one that replaces the
 // attribute whole. A segment that failed, or that outgrew its buffer, is
-// converted again whole by the calling thread.
+// converted again whole by the writing thread. A parse error reaches the
+// calling thread from the next call after it was met.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -52,50 +57,73 @@ class ParallelConverter {
   bool feed(std::span<const std::uint8_t> bytes);
   // The input has ended: converts and writes out everything still held.
   void finish();
+  // The input stops here, cut short: converts and writes out the complete
+  // reads held, as Converter::feed would have, and drops the rest.
+  void settle();
 
-  bool ended() const { return ended_; }
-  std::uint64_t reads() const { return reads_; }
+  bool ended() const;
+  std::uint64_t reads() const;
 
  private:
   struct Segment;
+  // What the segments written out so far leave for the next one.
+  struct Written {
+    std::uint64_t reads;
+    std::uint8_t attribute;
+    bool ended;
+  };
 
   Segment& filling_segment();
+  void cut_at_last_read(Segment& segment);
   void cut_and_submit(Segment& segment);
   void submit(Segment& segment);
-  bool next_is_done();
-  void join_ready();
-  void join_next();
-  void write_out(Segment& segment);
+  bool stopped();
+  void wait_until_written();
+  void work();
+  bool next_is_done(std::size_t ahead) const;
+  void write_ready();
+  void gather(Segment& segment);
+  void write_gathered();
   void convert_again(const Segment& segment, std::size_t from, std::size_t to,
                      std::uint64_t reads_before);
-  void work();
-  void stop_threads();
 
   const EditionProfile profile_;
-  ByteSink& sink_;
   const std::size_t segment_bytes_;
   std::vector<std::unique_ptr<Segment>> ring_;
-  Segment* filling_ = nullptr;
-  // The end of the last segment that was not a whole read.
-  std::unique_ptr<std::uint8_t[]> carry_;
-  std::size_t carry_size_ = 0;
-  // Converts again, straight into sink_, what the threads could not.
-  Converter joiner_;
 
-  // State after the last segment written out.
-  std::uint64_t reads_ = 0;
-  std::uint8_t attribute_;
-  bool ended_ = false;
-  bool stopped_ = false;  // ended, failed or finished: later input is ignored
+  // The calling thread's own.
+  Segment* filling_ = nullptr;
+  std::unique_ptr<std::uint8_t[]> carry_;  // the end of the last segment that was not a whole read
+  std::size_t carry_size_ = 0;
+  bool finished_ = false;
+  bool failure_thrown_ = false;
+
+  // The writing thread's own (see write_ready): the sink, a converter that
+  // converts again, straight into it, what the threads could not.
+  ByteSink& sink_;
+  Converter joiner_;
+  Written written_;
+  std::vector<std::span<const std::uint8_t>> pieces_;  // to write, in order
 
   // Segments are numbered in input order; segment n lives in ring_[n % size].
-  std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable segment_done_;
-  std::uint64_t submitted_ = 0;  // guarded by mutex_
-  std::uint64_t taken_ = 0;      // guarded by mutex_
-  std::uint64_t joined_ = 0;     // the calling thread's own
-  bool stopping_ = false;        // guarded by mutex_
+  mutable std::mutex mutex_;
+  std::condition_variable work_ready_;  // a segment to convert, or stopping_
+  std::condition_variable progress_;    // a segment written out
+  std::uint64_t submitted_ = 0;
+  std::uint64_t taken_ = 0;
+  std::uint64_t joined_ = 0;
+  bool writing_ = false;  // a thread is in write_ready
+  // Copies of submitted_ - taken_ and of joined_, looked at without the
+  // lock by a thread spinning before it sleeps.
+  std::atomic<std::uint64_t> queued_hint_ = 0;
+  std::atomic<std::uint64_t> joined_hint_ = 0;
+  std::atomic<std::uint64_t> spinning_ = 0;  // threads spinning for work
+  bool stopped_ = false;                     // ended or failed: nothing more is written
+  bool stopping_ = false;
+  std::exception_ptr failure_;
+  std::uint8_t attribute_;  // as written_, for the calling thread
+  std::uint64_t reads_ = 0;
+  bool ended_ = false;
   std::vector<std::thread> threads_;
 };
 

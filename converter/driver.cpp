@@ -41,7 +41,6 @@ constexpr std::size_t write_block = std::size_t{128} * 1024;
 // more than one processor to run them. Smaller ones are not worth starting
 // threads for.
 constexpr off_t parallel_from = off_t{1024} * 1024;
-constexpr std::size_t most_threads = 16;
 // Segment outputs are mostly larger than this and go out without a copy.
 constexpr std::size_t parallel_write_block = std::size_t{16} * 1024;
 
@@ -185,14 +184,10 @@ std::size_t usable_processors() {
   return static_cast<std::size_t>(CPU_COUNT(&set));
 }
 
-// Threads to convert the source on; 0 means converting on this one.
-std::size_t conversion_threads(int source) {
+// Whether the source is worth converting on several threads.
+bool worth_threads(int source) {
   struct stat info {};
-  if (::fstat(source, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < parallel_from) {
-    return 0;
-  }
-  const std::size_t processors = usable_processors();
-  return processors < 2 ? 0 : std::min(processors, most_threads);
+  return ::fstat(source, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= parallel_from;
 }
 
 // Reads the whole source into the feeder's converter. False, after the
@@ -237,8 +232,8 @@ class BlockFeeder {
 // ParallelConverter, read straight into its segments.
 class SegmentFeeder {
  public:
-  SegmentFeeder(const EditionProfile& profile, ByteSink& sink, std::size_t threads)
-      : converter_(profile, sink, ParallelOptions{.threads = threads}) {}
+  SegmentFeeder(const EditionProfile& profile, ByteSink& sink, std::size_t processors)
+      : converter_(profile, sink, options_for(processors)) {}
   std::span<std::uint8_t> space() { return converter_.input_space(); }
   bool feed_read(std::size_t got) { return converter_.commit(got); }
   void finish() { converter_.finish(); }
@@ -264,11 +259,12 @@ int convert_with(Feeder& feeder, const FileNames& names, int source, ByteSink& s
 
 int convert(const EditionProfile& profile, const FileNames& names, int source, int target) {
   FileDrain drain(target);
-  if (const std::size_t threads = conversion_threads(source); threads > 0) {
+  if (const std::size_t processors = worth_threads(source) ? usable_processors() : 1;
+      processors >= 2) {
     ByteSink sink(drain, parallel_write_block);
     std::optional<SegmentFeeder> feeder;
     try {
-      feeder.emplace(profile, sink, threads);
+      feeder.emplace(profile, sink, processors);
     } catch (const std::system_error&) {
       // No thread could start: convert on this one below.
     }

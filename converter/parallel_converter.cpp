@@ -40,8 +40,8 @@ void pause() {
 
 // Spins until ready() holds or the spins run out.
 template <typename Ready>
-void spin_until(Ready ready) {
-  for (int spin = 0; spin < spins_before_sleeping && !ready(); ++spin) pause();
+void spin_until(int spins, Ready ready) {
+  for (int spin = 0; spin < spins && !ready(); ++spin) pause();
 }
 
 // Length of the read that starts at bytes, as Converter cuts them.
@@ -53,6 +53,25 @@ std::size_t read_length(const std::uint8_t* bytes, std::size_t available, std::s
 }
 
 }  // namespace
+
+ParallelOptions options_for(std::size_t processors) {
+  // Past about ten threads the writes, one after the other, are what limit.
+  constexpr std::size_t most_threads = 10;
+  // Input held in all segments together; their output takes about as much.
+  constexpr std::size_t input_in_flight = std::size_t{768} * 1024;
+  constexpr std::size_t largest_segment = std::size_t{64} * 1024;
+  constexpr std::size_t page = 4096;
+  ParallelOptions options;
+  // With processors to spare the reading thread keeps one and the others
+  // spin between segments; with two or three, every thread shares.
+  options.spin = processors >= 4;
+  options.threads = options.spin ? std::min(processors - 1, most_threads) : processors;
+  options.segments = std::max<std::size_t>(2 * options.threads, 6);
+  options.segment_bytes =
+      std::min(largest_segment, input_in_flight / options.segments / page * page);
+  options.output_bytes = 2 * options.segment_bytes;
+  return options;
+}
 
 struct ParallelConverter::Segment {
   enum class Outcome { converted, failed };
@@ -169,6 +188,7 @@ ParallelConverter::ParallelConverter(const EditionProfile& profile, ByteSink& si
                                      const ParallelOptions& options)
     : profile_(profile),
       segment_bytes_(std::max(options.segment_bytes, 2 * (profile.read_limit - 1))),
+      spins_(options.spin ? spins_before_sleeping : 0),
       carry_(std::make_unique_for_overwrite<std::uint8_t[]>(profile.read_limit)),
       sink_(sink),
       joiner_(profile, sink),
@@ -204,7 +224,7 @@ void ParallelConverter::work() {
   for (;;) {
     Segment* segment = nullptr;
     spinning_.fetch_add(1);
-    spin_until([this] { return queued_hint_.load(std::memory_order_relaxed) > 0; });
+    spin_until(spins_, [this] { return queued_hint_.load(std::memory_order_relaxed) > 0; });
     spinning_.fetch_sub(1);  // before the lock: see submit()
     {
       std::unique_lock lock(mutex_);
@@ -288,7 +308,7 @@ void ParallelConverter::write_gathered() {
 
 ParallelConverter::Segment& ParallelConverter::filling_segment() {
   if (filling_ == nullptr) {
-    spin_until([this] {
+    spin_until(spins_, [this] {
       return submitted_ - joined_hint_.load(std::memory_order_relaxed) < ring_.size();
     });
     {

@@ -37,7 +37,14 @@ struct ParallelOptions {
   std::size_t segment_bytes = std::size_t{32} * 1024;  // input per segment, at least two reads
   std::size_t output_bytes = std::size_t{64} * 1024;   // output a segment may hold
   std::size_t segments = 0;                            // segments in flight; 0 means threads + 2
+  // Whether a thread out of work spins a little before it sleeps: quicker
+  // to wake, but only worth it when every thread has a processor of its own.
+  bool spin = true;
 };
+
+// Options for a machine with the given number of processors (at least two):
+// threads and segments in flight, within a fixed amount of memory.
+ParallelOptions options_for(std::size_t processors);
 
 class ParallelConverter {
  public:
@@ -89,6 +96,7 @@ class ParallelConverter {
 
   const EditionProfile profile_;
   const std::size_t segment_bytes_;
+  const int spins_;
   std::vector<std::unique_ptr<Segment>> ring_;
 
   // The calling thread's own.

@@ -6,7 +6,8 @@
 //
 // Checks, besides the sanitizers: the outcome of a conversion does not depend
 // on how the file is cut into pieces when it is fed, nor on the sink's
-// capacity, and it matches the plain model in reference.hpp.
+// capacity, nor on converting it on threads in small segments, and it
+// matches the plain model in reference.hpp.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "converter.hpp"
+#include "parallel_converter.hpp"
 #include "profiles.hpp"
 #include "reference.hpp"
 
@@ -62,6 +64,27 @@ Outcome convert(const ravlin::EditionProfile& profile, std::span<const std::uint
       rest = rest.subspan(size);
     }
     if (more) converter.finish();
+  } catch (const ravlin::ParseError& error) {
+    outcome.console = error.what();
+  }
+  sink.flush();
+  outcome.output = std::move(drain.written);
+  outcome.ended = converter.ended();
+  outcome.reads = converter.reads();
+  return outcome;
+}
+
+// The file converted on threads in segments of two reads, the smallest
+// there are, so that segment ends fall everywhere in a short file.
+Outcome convert_in_parallel(const ravlin::EditionProfile& profile,
+                            std::span<const std::uint8_t> file,
+                            const ravlin::ParallelOptions& options) {
+  MemoryDrain drain;
+  ravlin::ByteSink sink(drain, 16);
+  ravlin::ParallelConverter converter(profile, sink, options);
+  Outcome outcome;
+  try {
+    if (converter.feed(file)) converter.finish();
   } catch (const ravlin::ParseError& error) {
     outcome.console = error.what();
   }
@@ -121,6 +144,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome whole = convert(profile, file, Feeding{});
   const Outcome cut = convert(profile, file, pieces);
   expect_same("the outcome depends on how the input is fed", "one piece", whole, "pieces", cut);
+  // Thread count, output room and segments in flight from the header, so
+  // that outputs overflow now and then.
+  const ravlin::ParallelOptions options{.threads = std::size_t{2} + (header >> 4) % 2,
+                                        .segment_bytes = 0,
+                                        .output_bytes = std::size_t{32} << ((header >> 5) & 7),
+                                        .segments = 1 + size % 4};
+  const Outcome parallel = convert_in_parallel(profile, file, options);
+  expect_same("threads and one converter disagree", "one converter", whole, "threads", parallel);
   const Outcome model = ravlin::reference::convert(profile, file);
   expect_same("the converter and the model disagree", "converter", whole, "model", model);
   return 0;

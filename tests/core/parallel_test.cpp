@@ -170,33 +170,36 @@ std::vector<InputCase> input_cases() {
 }
 
 struct Setting {
-  std::size_t threads;
-  std::size_t segment_bytes;  // 0: the smallest, two reads
-  std::size_t output_bytes;
-  std::size_t segments;
+  ParallelOptions options;  // segment_bytes 0: the smallest, two reads
   std::size_t piece;
 };
 
-constexpr Setting settings[] = {
-    {1, 0, 64 * 1024, 0, 0},       {2, 0, 64 * 1024, 0, 1000}, {3, 3000, 700, 0, 0},
-    {3, 5000, 64 * 1024, 4, 7919}, {2, 9000, 2000, 1, 0},      {3, 32 * 1024, 64 * 1024, 0, 100000},
-};
+std::vector<Setting> settings() {
+  std::vector<Setting> all = {
+      {{.threads = 1, .segment_bytes = 0}, 0},
+      {{.threads = 2, .segment_bytes = 0, .spin = false}, 1000},
+      {{.threads = 3, .segment_bytes = 3000, .output_bytes = 700}, 0},
+      {{.threads = 3, .segment_bytes = 5000, .segments = 4}, 7919},
+      {{.threads = 2, .segment_bytes = 9000, .output_bytes = 2000, .segments = 1}, 0},
+      {{.threads = 3, .segment_bytes = 32 * 1024}, 100000},
+  };
+  // As the program runs it, on two processors and on many.
+  for (const std::size_t processors : {2, 16}) all.push_back({options_for(processors), 0});
+  return all;
+}
 
 TEST(ParallelConverter, GivesWhatOneConverterGives) {
   const std::vector<InputCase> cases = input_cases();
   for (const EditionProfile* profile : {&edition_1_2, &edition_1_1}) {
     for (const InputCase& input_case : cases) {
       const Outcome expected = convert_sequentially(*profile, input_case.input);
-      for (const Setting& setting : settings) {
+      for (const Setting& setting : settings()) {
+        const ParallelOptions& options = setting.options;
         SCOPED_TRACE(std::string(edition_name(*profile)) + ", " + input_case.label + ", " +
-                     std::to_string(setting.threads) + " threads, segments of " +
-                     std::to_string(setting.segment_bytes) + ", output " +
-                     std::to_string(setting.output_bytes) + ", pieces of " +
+                     std::to_string(options.threads) + " threads, segments of " +
+                     std::to_string(options.segment_bytes) + ", output " +
+                     std::to_string(options.output_bytes) + ", pieces of " +
                      std::to_string(setting.piece));
-        const ParallelOptions options{.threads = setting.threads,
-                                      .segment_bytes = setting.segment_bytes,
-                                      .output_bytes = setting.output_bytes,
-                                      .segments = setting.segments};
         const Outcome got = convert_in_parallel(*profile, input_case.input, options, setting.piece);
         ASSERT_EQ(got.output.size(), expected.output.size());
         ASSERT_TRUE(got.output == expected.output) << "first difference at " << [&] {

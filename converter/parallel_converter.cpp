@@ -14,7 +14,7 @@ namespace {
 struct SegmentFull {};
 
 // A segment's output stays in its sink's buffer; the drain only sees it when
-// the calling thread flushes it out, or when it overflows.
+// the writing thread takes it, or when it overflows.
 class SegmentDrain final : public Drain {
  public:
   enum class Mode { refuse, capture, discard };
@@ -28,8 +28,8 @@ class SegmentDrain final : public Drain {
   std::span<const std::uint8_t> captured;
 };
 
-// Waking a sleeping thread takes long next to converting a segment, so a
-// thread that runs out of work looks again for a little while first.
+// Waking a sleeping thread takes a good part of the time one segment takes
+// to convert, so a thread out of work looks again for a little while first.
 constexpr int spins_before_sleeping = 4000;
 
 void pause() {
@@ -148,7 +148,7 @@ void ParallelConverter::Segment::convert(std::size_t read_bytes) {
   redo_reads = 0;
   try {
     convert_reads(read_bytes);
-  } catch (...) {  // a parse error, a full buffer: the calling thread redoes it all
+  } catch (...) {  // a parse error, a full buffer: the writing thread redoes it all
     outcome = Outcome::failed;
   }
 }

@@ -401,7 +401,7 @@ std::uint64_t ParallelConverter::reads() const {
 }
 
 // Cuts a segment after its last complete read.
-void ParallelConverter::cut_at_last_read(Segment& segment) {
+void ParallelConverter::cut_at_last_read(Segment& segment) const {
   const std::size_t read_bytes = profile_.read_limit - 1;
   const std::uint8_t* bytes = segment.input.get();
   const void* lf = ::memrchr(bytes, input::line_feed, segment.size);

@@ -81,7 +81,7 @@ class ParallelConverter {
   };
 
   Segment& filling_segment();
-  void cut_at_last_read(Segment& segment);
+  void cut_at_last_read(Segment& segment) const;
   void cut_and_submit(Segment& segment);
   void submit(Segment& segment);
   bool stopped();

@@ -92,7 +92,7 @@ Bytes carried_colours(std::size_t size, bool resets, std::uint64_t seed) {
   bench::Random random(seed);
   std::string text;
   while (text.size() < size) {
-    for (int piece = random.between(2, 8); piece > 0; --piece) {
+    for (unsigned piece = random.between(2, 8); piece > 0; --piece) {
       text += "\x1B[";
       text += resets && random.between(0, 60) == 0 ? "0;36" : carrying[random.between(0, 7)];
       text += 'm';
@@ -149,7 +149,8 @@ std::vector<InputCase> input_cases() {
          return text;
        }())},
       {"0x00 drops the rest of reads",
-       with_inserted(with_inserted(mix, 20000, "\x00 lost"), 41000, std::string(1, '\0'))},
+       with_inserted(with_inserted(mix, 20000, std::string("\x00 lost", 6)), 41000,
+                     std::string(1, '\0'))},
   };
   // Line feeds removed: segments cut at full reads only.
   Bytes no_line_feed = carried_colours(30000, true, 6);
@@ -181,7 +182,7 @@ std::vector<Setting> settings() {
       {{.threads = 3, .segment_bytes = 3000, .output_bytes = 700}, 0},
       {{.threads = 3, .segment_bytes = 5000, .segments = 4}, 7919},
       {{.threads = 2, .segment_bytes = 9000, .output_bytes = 2000, .segments = 1}, 0},
-      {{.threads = 3, .segment_bytes = 32 * 1024}, 100000},
+      {{.threads = 3, .segment_bytes = std::size_t{32} * 1024}, 100000},
   };
   // As the program runs it, on two processors and on many.
   for (const std::size_t processors : {2, 16}) all.push_back({options_for(processors), 0});

@@ -191,7 +191,16 @@ std::size_t find_attention(const std::uint8_t* bytes, std::size_t at, std::size_
 // or more equal bytes. Returns its position (or the chunk's size).
 std::size_t Converter::copy_literals(std::span<const std::uint8_t> chunk, std::size_t from) {
   const std::size_t at = find_attention(chunk.data(), from, chunk.size());
-  sink_.write(chunk.data() + from, at - from);
+  const std::size_t count = at - from;
+  // Colour art has an event every few bytes: one block store of which only
+  // count bytes are kept costs less than a call to memcpy.
+  constexpr std::size_t block = 16;
+  if (count <= block && chunk.size() - from >= block && sink_.has_room(block)) {
+    std::memcpy(sink_.end(), chunk.data() + from, block);
+    sink_.advance(count);
+  } else {
+    sink_.write(chunk.data() + from, count);
+  }
   return at;
 }
 

@@ -63,6 +63,40 @@ void Converter::fail(const char* what, const char* line_end) const {
   throw ParseError(std::string(what) + ", line " + std::to_string(reads_) + line_end);
 }
 
+namespace {
+
+// Where the parameters of a sequence end, and how many numbers they held.
+struct Parameters {
+  std::size_t end = 0;
+  std::size_t count = 0;  // above slot_count: a fifth number starts at end
+};
+
+// Reads numbers and separators into the slots from at on, up to the first
+// other byte. byte_at(i) is the byte at position i.
+template <typename ByteAt>
+Parameters read_parameters(ByteAt byte_at, std::size_t at, Converter::Slots& slots) {
+  std::size_t filled = 0;
+  for (std::uint8_t b = byte_at(at);;) {
+    if (is_digit(b)) {
+      if (filled == Converter::slot_count) return {at, filled + 1};
+      std::uint16_t value = 0;  // wraps as the 16-bit slot does
+      for (; is_digit(b); b = byte_at(++at))
+        value = static_cast<std::uint16_t>(value * 10 + (b - '0'));
+      slots[filled++] = static_cast<std::int16_t>(value);
+    } else if (b == parameter_separator) {  // an empty parameter takes no slot
+      b = byte_at(++at);
+    } else {
+      return {at, filled};
+    }
+  }
+}
+
+constexpr bool ends_parameters(std::uint8_t b) {
+  return !is_digit(b) && b != parameter_separator;
+}
+
+}  // namespace
+
 std::size_t Converter::parse_escape(std::span<const std::uint8_t> chunk, std::size_t esc) {
   // The chunk's end reads as its terminator, a 0x00.
   auto byte_at = [chunk](std::size_t at) -> std::uint8_t {
@@ -70,43 +104,36 @@ std::size_t Converter::parse_escape(std::span<const std::uint8_t> chunk, std::si
   };
 
   slots_.fill(absent);
-  std::size_t filled = 0;
   std::size_t at = esc + 1;
   if (byte_at(at) != control_sequence_introducer) return at;  // a lone ESC is dropped
   ++at;
 
-  for (;;) {
-    const std::uint8_t b = byte_at(at);
-    if (is_digit(b)) {
-      if (filled == slot_count) fail("Too complicated", "");
-      std::uint16_t value = 0;  // wraps as the 16-bit slot does
-      for (; is_digit(byte_at(at)); ++at) {
-        value = static_cast<std::uint16_t>(value * 10 + (byte_at(at) - '0'));
-      }
-      slots_[filled++] = static_cast<std::int16_t>(value);
-      continue;
-    }
-    if (b == parameter_separator) {  // an empty parameter takes no slot
-      ++at;
-      continue;
-    }
-    const CommandTable& commands =
-        profile_.accepts_save_restore ? commands_with_save_restore : commands_without_save_restore;
-    switch (commands[b]) {
-      case Command::unknown: fail("Unknown ANSI command", "\n");
-      case Command::cursor_up: emit_cursor(code::cursor_up); break;        // CUU
-      case Command::cursor_down: emit_cursor(code::cursor_down); break;    // CUD
-      case Command::cursor_right: emit_cursor(code::cursor_right); break;  // CUF
-      case Command::cursor_left: emit_cursor(code::cursor_left); break;    // CUB
-      case Command::code_7: emit_cursor(code::code_7); break;
-      case Command::go_to: go_to(); break;                           // CUP, HVP
-      case Command::clear_screen: write_clear_screen(sink_); break;  // ED, any mode
-      case Command::graphic_rendition: apply_sgr(); break;           // SGR
-      case Command::save_cursor: return chunk.size();                // drops the rest of the read
-      case Command::restore_cursor: break;                           // nothing to write
-    }
-    return at + 1;
+  // The parameters end at the chunk's last byte at the latest when that
+  // byte cannot be one of them (a line feed, mostly): then they are read
+  // without a bounds check on every byte.
+  const Parameters parameters =
+      at < chunk.size() && ends_parameters(chunk.back())
+          ? read_parameters([bytes = chunk.data()](std::size_t i) { return bytes[i]; }, at, slots_)
+          : read_parameters(byte_at, at, slots_);
+  if (parameters.count > slot_count) fail("Too complicated", "");
+  at = parameters.end;
+
+  const CommandTable& commands =
+      profile_.accepts_save_restore ? commands_with_save_restore : commands_without_save_restore;
+  switch (commands[byte_at(at)]) {
+    case Command::unknown: fail("Unknown ANSI command", "\n");
+    case Command::cursor_up: emit_cursor(code::cursor_up); break;        // CUU
+    case Command::cursor_down: emit_cursor(code::cursor_down); break;    // CUD
+    case Command::cursor_right: emit_cursor(code::cursor_right); break;  // CUF
+    case Command::cursor_left: emit_cursor(code::cursor_left); break;    // CUB
+    case Command::code_7: emit_cursor(code::code_7); break;
+    case Command::go_to: go_to(); break;                           // CUP, HVP
+    case Command::clear_screen: write_clear_screen(sink_); break;  // ED, any mode
+    case Command::graphic_rendition: apply_sgr(); break;           // SGR
+    case Command::save_cursor: return chunk.size();                // drops the rest of the read
+    case Command::restore_cursor: break;                           // nothing to write
   }
+  return at + 1;
 }
 
 // Slot 0 is the count; absent or zero moves once.

@@ -35,7 +35,7 @@ void put_repeat(ByteSink& sink, std::uint8_t byte, unsigned count) {
 // A run of exactly 26 keeps its old form, one literal and a repeat of 25.
 // Longer runs are cut greedily into commands of at most 255, each piece
 // chosen so that what is left is never below the minimum nor 26.
-void write_repeat(ByteSink& sink, std::uint8_t byte, std::size_t run) {
+void write_long_repeat(ByteSink& sink, std::uint8_t byte, std::size_t run) {
   if (run == code::forbidden_repeat) {
     sink.put(byte);
     put_repeat(sink, byte, code::forbidden_repeat - 1);
@@ -55,22 +55,7 @@ void write_repeat(ByteSink& sink, std::uint8_t byte, std::size_t run) {
   put_repeat(sink, byte, static_cast<unsigned>(run));
 }
 
-void write_set_attribute(ByteSink& sink, std::uint8_t attribute) {
-  const std::uint8_t command[] = {code::video, code::set_attribute, code::attribute_lead,
-                                  attribute};
-  sink.write(command, sizeof command);
-}
-
-void write_blink(ByteSink& sink) {
-  write_cursor(sink, code::blink);
-}
-
-void write_cursor(ByteSink& sink, std::uint8_t cursor_code) {
-  const std::uint8_t command[] = {code::video, cursor_code};
-  sink.write(command, sizeof command);
-}
-
-void write_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count) {
+void write_many_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count) {
   // Whole batches of commands at a time: a long move is one copy, not many.
   constexpr std::size_t batch = 32;
   std::uint8_t commands[2 * batch];

@@ -17,7 +17,7 @@ struct SgrAction {
   std::uint8_t keep = 0xFF;
   std::uint8_t set = 0;
   std::uint8_t if_black = 0;
-  bool blink = false;
+  std::uint8_t blink = 0;  // 1: a number, so that blink requests add up without a branch
 };
 
 constexpr std::uint8_t white_on_black = 0x07;
@@ -40,7 +40,7 @@ constexpr std::array<SgrAction, sgr_values + 1> sgr_table = [] {
   table[0] = {0, white_on_black};
   table[1] = {0xFF, intensity_bit, foreground_bits};
   table[4] = {keep_not(foreground_bits), blue};  // underline is shown as blue
-  table[5].blink = true;
+  table[5].blink = 1;
   table[7] = {0, black_on_white};
   for (std::size_t i = 0; i < attribute_colour.size(); ++i) {
     table[30 + i] = {keep_not(foreground_bits), attribute_colour[i]};
@@ -50,10 +50,10 @@ constexpr std::array<SgrAction, sgr_values + 1> sgr_table = [] {
   return table;
 }();
 
-std::uint8_t apply(std::int16_t slot, std::uint8_t a, bool& blink) {
+std::uint8_t apply(std::int16_t slot, std::uint8_t a, std::uint8_t& blink) {
   const auto value = static_cast<std::uint16_t>(slot);  // absent (-1) is 65535
   const SgrAction& action = sgr_table[std::min<std::size_t>(value, sgr_values)];
-  blink = blink | action.blink;  // no branch: which values blink is anyone's guess
+  blink |= action.blink;
   const std::uint8_t black = (a & (foreground_bits | intensity_bit)) == 0 ? action.if_black : 0;
   return static_cast<std::uint8_t>((a & action.keep) | action.set | black);
 }
@@ -82,7 +82,7 @@ void write_sgr_commands(ByteSink& sink, bool set, std::uint8_t attribute, bool b
   const std::uint8_t blink_command[] = {code::video, code::blink};
   std::memcpy(out, set_command, set_size);
   std::memcpy(out + kept, blink_command, blink_size);
-  sink.advance(kept + (blink ? blink_size : 0));
+  sink.advance(kept + blink_size * static_cast<std::size_t>(blink));
 }
 
 }  // namespace
@@ -95,11 +95,13 @@ void Converter::apply_sgr() {
       used_start_attribute_ = true;
     }
   }
-  bool blink = false;
+  std::uint8_t blink_requests = 0;
   std::uint8_t a = profile_.keeps_attribute ? attribute_ : 0x00;
-  for (const std::int16_t slot : slots_) a = apply(slot, a, blink);
-  // Blinking black on black writes the blink alone.
-  const bool set = !blink || a != 0;
+  for (const std::int16_t slot : slots_) a = apply(slot, a, blink_requests);
+  const bool blink = blink_requests != 0;
+  // Blinking black on black writes the blink alone. (Not as !blink || a != 0:
+  // that is a branch on blinking.)
+  const bool set = (a | (blink_requests ^ 1U)) != 0;
   if (set) a |= code::attribute_written;
   write_sgr_commands(sink_, set, a, blink);
   attribute_ = a;

@@ -134,13 +134,11 @@ unsigned attention_mask(const std::uint8_t* at) {
   return static_cast<unsigned>(_mm_movemask_epi8(run)) | input_code_mask(at);
 }
 
-// The vector part of find_attention: returns the first position from at on
-// that needs attention, size when there is none, or at itself when the
-// chunk is too short for vectors. Near the end the last vectors overlap
-// positions already cleared; their bits are shifted out.
+constexpr std::size_t window = lanes + run_tail;
+
+// find_attention for chunks of at least one window. Near the end the last
+// vectors overlap positions already cleared; their bits are shifted out.
 std::size_t find_attention_vector(const std::uint8_t* bytes, std::size_t at, std::size_t size) {
-  constexpr std::size_t window = lanes + run_tail;
-  if (size < window) return at;
   for (; at + window <= size; at += lanes) {
     if (const unsigned mask = attention_mask(bytes + at)) return at + std::countr_zero(mask);
   }
@@ -178,7 +176,7 @@ std::size_t run_end(const std::uint8_t* bytes, std::size_t at, std::size_t size)
 // First position from at on that needs attention, or size.
 std::size_t find_attention(const std::uint8_t* bytes, std::size_t at, std::size_t size) {
 #if defined(__SSE2__)
-  at = find_attention_vector(bytes, at, size);
+  if (size >= window) return find_attention_vector(bytes, at, size);
 #endif
   while (at < size && !needs_attention(bytes, at, size)) ++at;
   return at;

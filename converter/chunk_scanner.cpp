@@ -135,12 +135,32 @@ unsigned attention_mask(const std::uint8_t* at) {
 }
 
 constexpr std::size_t window = lanes + run_tail;
+#endif
 
+// The last whole vector in which the scan found something: bit i of mask is
+// set when position end - 16 + i needs attention. Events in colour art lie
+// close together, so the next scan often starts inside it.
+struct ScannedVector {
+  std::size_t end = 0;
+  unsigned mask = 0;
+};
+
+#if defined(__SSE2__)
 // find_attention for chunks of at least one window. Near the end the last
 // vectors overlap positions already cleared; their bits are shifted out.
-std::size_t find_attention_vector(const std::uint8_t* bytes, std::size_t at, std::size_t size) {
+std::size_t find_attention_vector(const std::uint8_t* bytes, std::size_t at, std::size_t size,
+                                  ScannedVector& last) {
+  if (at < last.end) {  // scanning only moves forward, so at >= last.end - lanes
+    if (const unsigned rest = last.mask >> (at + lanes - last.end)) {
+      return at + std::countr_zero(rest);
+    }
+    at = last.end;
+  }
   for (; at + window <= size; at += lanes) {
-    if (const unsigned mask = attention_mask(bytes + at)) return at + std::countr_zero(mask);
+    if (const unsigned mask = attention_mask(bytes + at)) {
+      last = {at + lanes, mask};
+      return at + std::countr_zero(mask);
+    }
   }
   // Runs can still start up to size - min_repeat.
   const std::size_t last_runs = size - window;
@@ -174,38 +194,41 @@ std::size_t run_end(const std::uint8_t* bytes, std::size_t at, std::size_t size)
 }
 
 // First position from at on that needs attention, or size.
-std::size_t find_attention(const std::uint8_t* bytes, std::size_t at, std::size_t size) {
+std::size_t find_attention(const std::uint8_t* bytes, std::size_t at, std::size_t size,
+                           [[maybe_unused]] ScannedVector& last) {
 #if defined(__SSE2__)
-  if (size >= window) return find_attention_vector(bytes, at, size);
+  if (size >= window) return find_attention_vector(bytes, at, size, last);
 #endif
   while (at < size && !needs_attention(bytes, at, size)) ++at;
   return at;
 }
 
-}  // namespace
-
 // Copies literal bytes from chunk[from] up to the next byte that needs a
 // decision of its own: a byte of the input namespace, or the first of five
 // or more equal bytes. Returns its position (or the chunk's size).
-std::size_t Converter::copy_literals(std::span<const std::uint8_t> chunk, std::size_t from) {
-  const std::size_t at = find_attention(chunk.data(), from, chunk.size());
+std::size_t copy_literals(ByteSink& sink, std::span<const std::uint8_t> chunk, std::size_t from,
+                          ScannedVector& last) {
+  const std::size_t at = find_attention(chunk.data(), from, chunk.size(), last);
   const std::size_t count = at - from;
   // Colour art has an event every few bytes: one block store of which only
   // count bytes are kept costs less than a call to memcpy.
   constexpr std::size_t block = 16;
-  if (count <= block && chunk.size() - from >= block && sink_.has_room(block)) {
-    std::memcpy(sink_.end(), chunk.data() + from, block);
-    sink_.advance(count);
+  if (count <= block && chunk.size() - from >= block && sink.has_room(block)) {
+    std::memcpy(sink.end(), chunk.data() + from, block);
+    sink.advance(count);
   } else {
-    sink_.write(chunk.data() + from, count);
+    sink.write(chunk.data() + from, count);
   }
   return at;
 }
 
+}  // namespace
+
 ChunkEnd Converter::convert_chunk(std::span<const std::uint8_t> chunk) {
+  ScannedVector last;
   std::size_t at = 0;
   for (;;) {
-    at = copy_literals(chunk, at);
+    at = copy_literals(sink_, chunk, at, last);
     if (at >= chunk.size()) return ChunkEnd::finished;
     const std::uint8_t b = chunk[at];
     switch (b) {

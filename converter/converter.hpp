@@ -73,7 +73,6 @@ class Converter {
  private:
   std::size_t chunk_bytes() const { return profile_.read_limit - 1; }
   bool convert_read(std::span<const std::uint8_t> chunk);
-  std::size_t copy_literals(std::span<const std::uint8_t> chunk, std::size_t from);
   void go_to();
   [[noreturn]] void fail(const char* what, const char* line_end) const;
 

@@ -33,6 +33,23 @@ class MemoryDrain final : public ravlin::Drain {
   Bytes written;
 };
 
+// Runs feed(converter) and gathers its outcome: the bytes that reached the
+// drain, the parse-error message if one stopped it, and the stop state.
+template <typename AnyConverter, typename Feed>
+Outcome outcome_of(AnyConverter& converter, ravlin::ByteSink& sink, MemoryDrain& drain, Feed feed) {
+  Outcome outcome;
+  try {
+    feed(converter);
+  } catch (const ravlin::ParseError& error) {
+    outcome.console = error.what();
+  }
+  sink.flush();
+  outcome.output = std::move(drain.written);
+  outcome.ended = converter.ended();
+  outcome.reads = converter.reads();
+  return outcome;
+}
+
 // How the file is fed: piece sizes used in turn, 0 meaning "the whole file".
 // A size byte of 0 feeds an empty piece before a piece of one byte.
 struct Feeding {
@@ -45,8 +62,7 @@ Outcome convert(const ravlin::EditionProfile& profile, std::span<const std::uint
   MemoryDrain drain;
   ravlin::ByteSink sink(drain, feeding.sink_capacity);
   ravlin::Converter converter(profile, sink);
-  Outcome outcome;
-  try {
+  return outcome_of(converter, sink, drain, [file, &feeding](ravlin::Converter& running) {
     std::span<const std::uint8_t> rest = file;
     bool more = true;
     for (std::size_t turn = 0; more && !rest.empty(); ++turn) {
@@ -54,24 +70,17 @@ Outcome convert(const ravlin::EditionProfile& profile, std::span<const std::uint
       if (!feeding.pieces.empty()) {
         size = feeding.pieces[turn % feeding.pieces.size()];
         if (size == 0) {
-          more = converter.feed({});
+          more = running.feed({});
           size = 1;
           if (!more) break;
         }
         size = std::min(size, rest.size());
       }
-      more = converter.feed(rest.first(size));
+      more = running.feed(rest.first(size));
       rest = rest.subspan(size);
     }
-    if (more) converter.finish();
-  } catch (const ravlin::ParseError& error) {
-    outcome.console = error.what();
-  }
-  sink.flush();
-  outcome.output = std::move(drain.written);
-  outcome.ended = converter.ended();
-  outcome.reads = converter.reads();
-  return outcome;
+    if (more) running.finish();
+  });
 }
 
 // The file converted on threads in segments of two reads, the smallest
@@ -82,17 +91,9 @@ Outcome convert_in_parallel(const ravlin::EditionProfile& profile,
   MemoryDrain drain;
   ravlin::ByteSink sink(drain, 16);
   ravlin::ParallelConverter converter(profile, sink, options);
-  Outcome outcome;
-  try {
-    if (converter.feed(file)) converter.finish();
-  } catch (const ravlin::ParseError& error) {
-    outcome.console = error.what();
-  }
-  sink.flush();
-  outcome.output = std::move(drain.written);
-  outcome.ended = converter.ended();
-  outcome.reads = converter.reads();
-  return outcome;
+  return outcome_of(converter, sink, drain, [file](ravlin::ParallelConverter& running) {
+    if (running.feed(file)) running.finish();
+  });
 }
 
 std::string hex(const Bytes& bytes) {

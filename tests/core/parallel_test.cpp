@@ -15,63 +15,31 @@
 namespace ravlin::testing {
 namespace {
 
-struct Outcome {
-  Bytes output;
-  std::string console;
-  bool ended = false;
-  std::uint64_t reads = 0;
-};
-
-Outcome convert_sequentially(const EditionProfile& profile, const Bytes& input) {
-  MemoryDrain drain;
-  ByteSink sink(drain);
-  Converter converter(profile, sink);
-  Outcome outcome;
-  try {
-    if (converter.feed(input)) converter.finish();
-  } catch (const ParseError& error) {
-    outcome.console = error.what();
-  }
-  sink.flush();
-  outcome.output = std::move(drain.written);
-  outcome.ended = converter.ended();
-  outcome.reads = converter.reads();
-  return outcome;
-}
-
 // Feeds pieces of piece bytes through feed(), or, when piece is 0, fills
 // input_space() as a reader would, a few odd sizes at a time.
-Outcome convert_in_parallel(const EditionProfile& profile, const Bytes& input,
-                            const ParallelOptions& options, std::size_t piece) {
+Conversion convert_in_parallel(const EditionProfile& profile, const Bytes& input,
+                               const ParallelOptions& options, std::size_t piece) {
   MemoryDrain drain;
   ByteSink sink(drain, 64);
   ParallelConverter converter(profile, sink, options);
-  Outcome outcome;
-  try {
+  return outcome_of(converter, sink, drain, [&input, piece](ParallelConverter& running) {
     std::span<const std::uint8_t> rest(input);
     bool more = true;
     for (std::size_t turn = 0; more && !rest.empty(); ++turn) {
       std::size_t take = 0;
       if (piece != 0) {
         take = std::min(piece, rest.size());
-        more = converter.feed(rest.first(take));
+        more = running.feed(rest.first(take));
       } else {
-        const std::span<std::uint8_t> space = converter.input_space();
+        const std::span<std::uint8_t> space = running.input_space();
         take = std::min({space.size(), rest.size(), std::size_t{1} + turn * 977 % 5000});
         std::copy_n(rest.begin(), take, space.begin());
-        more = converter.commit(take);
+        more = running.commit(take);
       }
       rest = rest.subspan(take);
     }
-    if (more) converter.finish();
-  } catch (const ParseError& error) {
-    outcome.console = error.what();
-  }
-  sink.flush();
-  outcome.output = std::move(drain.written);
-  outcome.ended = converter.ended();
-  outcome.reads = converter.reads();
-  return outcome;
+    if (more) running.finish();
+  });
 }
 
 Bytes bytes_of(const std::string& text) {
@@ -193,7 +161,7 @@ TEST(ParallelConverter, GivesWhatOneConverterGives) {
   const std::vector<InputCase> cases = input_cases();
   for (const EditionProfile* profile : {&edition_1_2, &edition_1_1}) {
     for (const InputCase& input_case : cases) {
-      const Outcome expected = convert_sequentially(*profile, input_case.input);
+      const Conversion expected = convert(*profile, input_case.input);
       for (const Setting& setting : settings()) {
         const ParallelOptions& options = setting.options;
         SCOPED_TRACE(std::string(edition_name(*profile)) + ", " + input_case.label + ", " +
@@ -201,7 +169,8 @@ TEST(ParallelConverter, GivesWhatOneConverterGives) {
                      std::to_string(options.segment_bytes) + ", output " +
                      std::to_string(options.output_bytes) + ", pieces of " +
                      std::to_string(setting.piece));
-        const Outcome got = convert_in_parallel(*profile, input_case.input, options, setting.piece);
+        const Conversion got =
+            convert_in_parallel(*profile, input_case.input, options, setting.piece);
         ASSERT_EQ(got.output.size(), expected.output.size());
         ASSERT_TRUE(got.output == expected.output) << "first difference at " << [&] {
           return std::mismatch(got.output.begin(), got.output.end(), expected.output.begin())
@@ -218,13 +187,13 @@ TEST(ParallelConverter, GivesWhatOneConverterGives) {
 
 // The cases above must reach the paths they are meant for.
 TEST(ParallelConverter, CasesReachWhatTheyAreFor) {
-  const Outcome carried = convert_sequentially(edition_1_2, carried_colours(40000, false, 3));
+  const Conversion carried = convert(edition_1_2, carried_colours(40000, false, 3));
   EXPECT_EQ(carried.console, "");
-  const Outcome error =
-      convert_sequentially(edition_1_2, with_inserted(mixed_screens(60000, 7), 33333, "\x1B[K"));
+  const Conversion error =
+      convert(edition_1_2, with_inserted(mixed_screens(60000, 7), 33333, "\x1B[K"));
   EXPECT_NE(error.console, "");
-  const Outcome ended =
-      convert_sequentially(edition_1_2, with_inserted(mixed_screens(60000, 7), 33333, "\x1A"));
+  const Conversion ended =
+      convert(edition_1_2, with_inserted(mixed_screens(60000, 7), 33333, "\x1A"));
   EXPECT_TRUE(ended.ended);
 }
 
@@ -245,7 +214,7 @@ TEST(ParallelConverter, StopsAtTheFirstParseError) {
   converter.finish();
   sink.flush();
   EXPECT_EQ(drain.written.size(), written);
-  EXPECT_TRUE(drain.written == convert_sequentially(edition_1_2, input).output);
+  EXPECT_TRUE(drain.written == convert(edition_1_2, input).output);
 }
 
 }  // namespace

@@ -9,14 +9,6 @@
 namespace ravlin::testing {
 namespace {
 
-struct EndCase {
-  const char* label;
-  Bytes input;
-  Bytes bbs;
-  std::string console;  // after the banner
-  int status;
-};
-
 // Long enough to take several of the program's reads from the file.
 const Bytes long_text = plain_text(std::size_t{300} * 1024);
 const auto long_text_lines = std::count(long_text.begin(), long_text.end(), '\n');
@@ -37,22 +29,6 @@ const EndCase end_cases[] = {
     {"EndOfInputByteOnLaterLine", from_hex("41 0D 0A 42 1A 0D 0A 43"), from_hex("41 0D 0A 42"), "",
      0},
     {"WholeLongFileConverted", long_text, long_text, "", 0},
-};
-
-class EndTest : public InScratch {
- protected:
-  void convert_and_check(const Edition& edition, const EndCase& end) {
-    folder.write("MENU.GBS", end.input);
-
-    const RunResult result = run(edition, {"MENU.GBS"});
-
-    EXPECT_EQ(result.status, end.status) << result;
-    EXPECT_EQ(result.out, std::string(edition.banner) + end.console);
-    EXPECT_EQ(result.err, "");
-    EXPECT_TRUE(holds(folder, "MENU.Bbs", end.bbs));
-    EXPECT_TRUE(holds(folder, "MENU.Bak", end.input));
-    EXPECT_FALSE(folder.read("MENU.GBS"));
-  }
 };
 
 class ConversionEnd : public EndTest,

@@ -16,15 +16,7 @@ std::string line_after(const Bytes& text) {
   return std::to_string(std::count(text.begin(), text.end(), '\n') + 1);
 }
 
-struct LargeCase {
-  const char* label;
-  Bytes input;
-  Bytes bbs;
-  std::string console;  // after the banner
-  int status;
-};
-
-const LargeCase large_cases[] = {
+const EndCase large_cases[] = {
     {"WholeFileConverted", large_text, large_text, "", 0},
     {"ErrorNearTheEnd", large_text + from_text("Z\x1b[K") + early_text, large_text + from_text("Z"),
      "Unknown ANSI command, line " + line_after(large_text) + "\n", 1},
@@ -34,26 +26,18 @@ const LargeCase large_cases[] = {
      large_text + from_hex("41"), "", 0},
 };
 
-class LargeFile : public InScratch,
-                  public ::testing::WithParamInterface<std::tuple<Edition, LargeCase>> {};
+class LargeFile : public EndTest,
+                  public ::testing::WithParamInterface<std::tuple<Edition, EndCase>> {};
 
 TEST_P(LargeFile, ConvertsAsOneThreadWould) {
   const auto& [edition, large] = GetParam();
-  folder.write("MENU.GBS", large.input);
-
-  const RunResult result = run(edition, {"MENU.GBS"});
-
-  EXPECT_EQ(result.status, large.status) << result;
-  EXPECT_EQ(result.out, std::string(edition.banner) + large.console);
-  EXPECT_EQ(result.err, "");
-  EXPECT_TRUE(holds(folder, "MENU.Bbs", large.bbs));
-  EXPECT_TRUE(holds(folder, "MENU.Bak", large.input));
+  convert_and_check(edition, large);
 }
 
 INSTANTIATE_TEST_SUITE_P(, LargeFile,
                          ::testing::Combine(::testing::ValuesIn(both_editions),
                                             ::testing::ValuesIn(large_cases)),
-                         edition_and_label<LargeCase>);
+                         edition_and_label<EndCase>);
 
 class LargeFileFault : public InScratch, public ::testing::WithParamInterface<Edition> {};
 

@@ -100,4 +100,38 @@ class EachEdition : public InScratch, public ::testing::WithParamInterface<Editi
   }
 };
 
+// In the unnamed namespace, as the test files' own tables are, so that the
+// label printer above finds these too.
+namespace {
+
+// A whole conversion of one input: what the BBS file, the console and the
+// status must be.
+struct EndCase {
+  const char* label;
+  Bytes input;
+  Bytes bbs;
+  std::string console;  // after the banner
+  int status;
+};
+
+// Converts end.input as MENU.GBS and checks the outcome, and that the input
+// is kept under the backup name.
+class EndTest : public InScratch {
+ protected:
+  void convert_and_check(const Edition& edition, const EndCase& end) {
+    folder.write("MENU.GBS", end.input);
+
+    const RunResult result = run(edition, {"MENU.GBS"});
+
+    EXPECT_EQ(result.status, end.status) << result;
+    EXPECT_EQ(result.out, std::string(edition.banner) + end.console);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(holds(folder, "MENU.Bbs", end.bbs));
+    EXPECT_TRUE(holds(folder, "MENU.Bak", end.input));
+    EXPECT_FALSE(folder.read("MENU.GBS"));
+  }
+};
+
+}  // namespace
+
 }  // namespace ravlin::testing

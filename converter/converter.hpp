@@ -50,7 +50,6 @@ class Converter {
   bool ended() const { return ended_; }
   std::uint64_t reads() const { return reads_; }
   std::uint8_t attribute() const { return attribute_; }
-  const Slots& slots() const { return slots_; }
 
   // Starts afresh at the start of a read, as though earlier input had
   // counted reads and left the colour attribute: nothing pending, not ended.

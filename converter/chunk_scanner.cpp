@@ -18,9 +18,6 @@ Converter::Converter(const EditionProfile& profile, ByteSink& sink)
       sink_(sink),
       pending_(std::make_unique_for_overwrite<std::uint8_t[]>(chunk_bytes())) {}
 
-namespace {
-// Length of the read that starts at bytes: up to and including the first
-// line feed, at most limit bytes. Zero when the read is not complete yet.
 std::size_t complete_read(const std::uint8_t* bytes, std::size_t available, std::size_t limit) {
   const std::size_t look = std::min(available, limit);
   if (const void* lf = std::memchr(bytes, input::line_feed, look)) {
@@ -28,7 +25,6 @@ std::size_t complete_read(const std::uint8_t* bytes, std::size_t available, std:
   }
   return available >= limit ? limit : 0;
 }
-}  // namespace
 
 void Converter::restart(std::uint64_t reads, std::uint8_t attribute) {
   reads_ = reads;

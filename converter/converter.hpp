@@ -31,6 +31,10 @@ inline constexpr std::uint8_t line_feed = 0x0A;  // ends a read
 
 enum class ChunkEnd { finished, end_of_input };
 
+// Length of the read that starts at bytes: up to and including the first
+// line feed, at most limit bytes. Zero when the read is not complete yet.
+std::size_t complete_read(const std::uint8_t* bytes, std::size_t available, std::size_t limit);
+
 class Converter {
  public:
   static constexpr std::size_t slot_count = 4;

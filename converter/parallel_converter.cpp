@@ -44,14 +44,6 @@ void spin_until(int spins, Ready ready) {
   for (int spin = 0; spin < spins && !ready(); ++spin) pause();
 }
 
-// Length of the read that starts at bytes, as Converter cuts them.
-std::size_t read_length(const std::uint8_t* bytes, std::size_t available, std::size_t limit) {
-  const std::size_t look = std::min(available, limit);
-  const void* lf = std::memchr(bytes, input::line_feed, look);
-  return lf == nullptr ? look
-                       : static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - bytes) + 1;
-}
-
 }  // namespace
 
 ParallelOptions options_for(std::size_t processors) {
@@ -159,7 +151,9 @@ void ParallelConverter::Segment::convert_reads(std::size_t read_bytes) {
   std::size_t at = 0;
   bool more = true;
   while (more && at < length) {
-    const std::size_t take = read_length(input.get() + at, length - at, read_bytes);
+    // The segment holds whole reads, but for a short last one at the end of the input.
+    const std::size_t complete = complete_read(input.get() + at, length - at, read_bytes);
+    const std::size_t take = complete != 0 ? complete : length - at;
     const bool used = converter.used_start_attribute();
     const bool replaced = converter.replaced_start_attribute();
     const std::size_t output_before = output.buffered();

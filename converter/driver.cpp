@@ -190,67 +190,65 @@ bool worth_threads(int source) {
   return ::fstat(source, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= parallel_from;
 }
 
-// Reads the whole source into the feeder's converter. False, after the
-// message, when a read failed.
-template <typename Feeder>
-bool read_through(Feeder& feeder, int source, const FileNames& names, ByteSink& sink) {
+// A read of the source failed with this error number.
+struct ReadFailure {
+  int error;
+};
+
+// Reads the whole source in blocks into one converter. Throws ReadFailure.
+void read_through(Converter& converter, int source) {
+  const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(read_block);
   for (;;) {
-    const std::span<std::uint8_t> space = feeder.space();
-    const ssize_t got = ::read(source, space.data(), space.size());
+    const ssize_t got = ::read(source, block.get(), read_block);
     if (got < 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
-      feeder.settle();
-      sink.flush();
-      report_errno("read", names.backup, error);
-      return false;
+      throw ReadFailure{errno};
     }
     if (got == 0) {
-      feeder.finish();
-      return true;
+      converter.finish();
+      return;
     }
-    if (!feeder.feed_read(static_cast<std::size_t>(got))) return true;
+    if (!converter.feed({block.get(), static_cast<std::size_t>(got)})) return;
   }
 }
 
-// Converter::feed from one block that every read reuses.
-class BlockFeeder {
+// The source as the threads of a ParallelConverter read it, each its own part.
+class FileSource final : public InputSource {
  public:
-  BlockFeeder(const EditionProfile& profile, ByteSink& sink)
-      : converter_(profile, sink),
-        block_(std::make_unique_for_overwrite<std::uint8_t[]>(read_block)) {}
-  std::span<std::uint8_t> space() { return {block_.get(), read_block}; }
-  bool feed_read(std::size_t got) { return converter_.feed({block_.get(), got}); }
-  void finish() { converter_.finish(); }
-  void settle() {}  // every complete read is converted already
+  explicit FileSource(int fd) : fd_(fd) {}
+  std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+      const ssize_t got = ::pread(fd_, bytes.data() + filled, bytes.size() - filled,
+                                  static_cast<off_t>(offset + filled));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        throw ReadFailure{errno};
+      }
+      if (got == 0) break;
+      filled += static_cast<std::size_t>(got);
+    }
+    return filled;
+  }
 
  private:
-  Converter converter_;
-  std::unique_ptr<std::uint8_t[]> block_;
+  int fd_;
 };
 
-// ParallelConverter, read straight into its segments.
-class SegmentFeeder {
- public:
-  SegmentFeeder(const EditionProfile& profile, ByteSink& sink, std::size_t processors)
-      : converter_(profile, sink, options_for(processors)) {}
-  std::span<std::uint8_t> space() { return converter_.input_space(); }
-  bool feed_read(std::size_t got) { return converter_.commit(got); }
-  void finish() { converter_.finish(); }
-  void settle() { converter_.settle(); }
-
- private:
-  ParallelConverter converter_;
-};
-
-template <typename Feeder>
-int convert_with(Feeder& feeder, const FileNames& names, int source, ByteSink& sink,
-                 const FileDrain& drain) {
+// Runs convert(), then reports what stopped it, if anything, once the sink
+// has written out everything converted before.
+template <typename Convert>
+int convert_reporting(const FileNames& names, ByteSink& sink, const FileDrain& drain,
+                      Convert convert) {
   try {
-    if (!read_through(feeder, source, names, sink)) return status_failed;
+    convert();
   } catch (const ParseError& error) {
     sink.flush();
     write_console(STDOUT_FILENO, error.what());
+    return status_failed;
+  } catch (const ReadFailure& failure) {
+    sink.flush();
+    report_errno("read", names.backup, failure.error);
     return status_failed;
   }
   sink.flush();
@@ -262,17 +260,20 @@ int convert(const EditionProfile& profile, const FileNames& names, int source, i
   if (const std::size_t processors = worth_threads(source) ? usable_processors() : 1;
       processors >= 2) {
     ByteSink sink(drain, parallel_write_block);
-    std::optional<SegmentFeeder> feeder;
+    std::optional<ParallelConverter> converter;
     try {
-      feeder.emplace(profile, sink, processors);
+      converter.emplace(profile, sink, options_for(processors));
     } catch (const std::system_error&) {
       // No thread could start: convert on this one below.
     }
-    if (feeder) return convert_with(*feeder, names, source, sink, drain);
+    if (converter) {
+      FileSource input(source);
+      return convert_reporting(names, sink, drain, [&] { converter->convert_from(input); });
+    }
   }
   ByteSink sink(drain, write_block);
-  BlockFeeder feeder(profile, sink);
-  return convert_with(feeder, names, source, sink, drain);
+  Converter converter(profile, sink);
+  return convert_reporting(names, sink, drain, [&] { read_through(converter, source); });
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ class SegmentDrain final : public Drain {
   std::span<const std::uint8_t> captured;
 };
 
+// Bytes the calling thread looks at, at a time, for the last line feed of a
+// segment that its thread reads.
+constexpr std::size_t probe_bytes = 2048;
+
 // Waking a sleeping thread takes a good part of the time one segment takes
 // to convert, so a thread out of work looks again for a little while first.
 constexpr int spins_before_sleeping = 4000;
@@ -66,7 +70,7 @@ ParallelOptions options_for(std::size_t processors) {
 }
 
 struct ParallelConverter::Segment {
-  enum class Outcome { converted, failed };
+  enum class Outcome { converted, failed, unreadable };
 
   Segment(const EditionProfile& profile, std::size_t input_bytes, std::size_t output_bytes)
       : input(std::make_unique_for_overwrite<std::uint8_t[]>(input_bytes)),
@@ -75,7 +79,8 @@ struct ParallelConverter::Segment {
         redo_output(redo_drain, redo_bytes),
         redo_converter(profile, redo_output) {}
 
-  void convert(std::size_t read_bytes);
+  void convert(std::size_t read_bytes, std::size_t capacity);
+  void read_in(std::size_t capacity);
   void convert_reads(std::size_t read_bytes);
   // Its output, valid until the sink is written to again; empties the sink.
   std::span<const std::uint8_t> take_output() {
@@ -109,6 +114,10 @@ struct ParallelConverter::Segment {
   std::size_t size = 0;    // bytes filled
   std::size_t length = 0;  // bytes to convert, from the front
   bool last = false;       // the end of the input: its last read may be short
+  // When set, the converting thread reads the input itself: length bytes
+  // from offset on, or when last as many as there are.
+  InputSource* source = nullptr;
+  std::uint64_t offset = 0;
   std::uint8_t guess = 0;  // attribute assumed at its start
   bool done = false;       // converted, not yet written; guarded by the converter's mutex
 
@@ -117,6 +126,7 @@ struct ParallelConverter::Segment {
   ByteSink output;
   Converter converter;
   Outcome outcome = Outcome::converted;
+  std::exception_ptr read_failure;  // what the source threw, when unreadable
   // The reads whose output depends on the guess: input [redo_from, redo_to)
   // gave output [redo_output_from, redo_output_to); redo_reads came before.
   std::size_t redo_from = 0;
@@ -132,9 +142,18 @@ struct ParallelConverter::Segment {
   Converter redo_converter;
 };
 
-void ParallelConverter::Segment::convert(std::size_t read_bytes) {
+void ParallelConverter::Segment::convert(std::size_t read_bytes, std::size_t capacity) {
   drain.mode = SegmentDrain::Mode::refuse;
   outcome = Outcome::converted;
+  if (source != nullptr) {
+    try {
+      read_in(capacity);
+    } catch (...) {
+      outcome = Outcome::unreadable;
+      read_failure = std::current_exception();
+      return;
+    }
+  }
   converter.restart(0, guess);
   redo_from = redo_to = redo_output_from = redo_output_to = 0;
   redo_reads = 0;
@@ -143,6 +162,13 @@ void ParallelConverter::Segment::convert(std::size_t read_bytes) {
   } catch (...) {  // a parse error, a full buffer: the writing thread redoes it all
     outcome = Outcome::failed;
   }
+}
+
+void ParallelConverter::Segment::read_in(std::size_t capacity) {
+  const std::size_t wanted = last ? capacity : length;
+  size = source->read_at(offset, {input.get(), wanted});
+  if (size < wanted) last = true;  // the input ends sooner than it did when it was cut
+  if (last) length = size;
 }
 
 // One read at a time, noting where the output starts and stops depending on
@@ -227,7 +253,7 @@ void ParallelConverter::work() {
       segment = ring_[taken_++ % ring_.size()].get();
       queued_hint_.store(submitted_ - taken_, std::memory_order_relaxed);
     }
-    segment->convert(read_bytes);
+    segment->convert(read_bytes, segment_bytes_);
     bool write = false;
     {
       const std::lock_guard lock(mutex_);
@@ -262,29 +288,14 @@ void ParallelConverter::write_ready() {
         break;
       }
     }
-    std::exception_ptr failure;
-    std::size_t written = 0;
-    if (!stopped) {
-      try {
-        while (written < count && !written_.ended) {
-          gather(*ring_[(joined_ + written) % ring_.size()]);
-          ++written;
-        }
-        write_gathered();
-      } catch (...) {  // a parse error: nothing after it is written
-        written_.reads = joiner_.reads();
-        failure = std::current_exception();
-        ++written;
-        pieces_.clear();
-      }
-    }
+    const std::exception_ptr failure = stopped ? nullptr : write_out(count);
     for (std::size_t i = 0; i < count; ++i) ring_[(joined_ + i) % ring_.size()]->discard_output();
     {
       const std::lock_guard lock(mutex_);
       for (std::size_t i = 0; i < count; ++i) ring_[(joined_ + i) % ring_.size()]->done = false;
       joined_ += count;
       joined_hint_.store(joined_, std::memory_order_relaxed);
-      if (failure || written_.ended) stopped_ = true;
+      if (failure || written_.ended || input_over_) stopped_ = true;
       if (failure) failure_ = failure;
       attribute_ = written_.attribute;
       reads_ = written_.reads;
@@ -293,6 +304,27 @@ void ParallelConverter::write_ready() {
     progress_.notify_all();
   }
   progress_.notify_all();
+}
+
+// Writes out the next count segments, or those up to the end of the input.
+// Returns the parse error or failed read that stopped it, if any: nothing
+// after that is written.
+std::exception_ptr ParallelConverter::write_out(std::size_t count) {
+  std::exception_ptr failure;
+  try {
+    for (std::size_t i = 0; i < count && !written_.ended && !input_over_; ++i) {
+      gather(*ring_[(joined_ + i) % ring_.size()]);
+    }
+    write_gathered();
+    return nullptr;
+  } catch (const ParseError&) {
+    written_.reads = joiner_.reads();
+    failure = std::current_exception();
+  } catch (...) {  // a failed read
+    failure = std::current_exception();
+  }
+  pieces_.clear();
+  return failure;
 }
 
 void ParallelConverter::write_gathered() {
@@ -310,6 +342,7 @@ ParallelConverter::Segment& ParallelConverter::filling_segment() {
       progress_.wait(lock, [this] { return submitted_ - joined_ < ring_.size(); });
     }
     Segment& segment = *ring_[submitted_ % ring_.size()];
+    segment.source = nullptr;
     std::memcpy(segment.input.get(), carry_.get(), carry_size_);
     segment.size = std::exchange(carry_size_, 0);
     filling_ = &segment;
@@ -351,15 +384,66 @@ void ParallelConverter::finish() {
   wait_until_written();
 }
 
-void ParallelConverter::settle() {
-  if (finished_ || stopped()) return;
-  if (filling_ != nullptr) {
-    cut_at_last_read(*filling_);
-    submit(*filling_);
+bool ParallelConverter::convert_from(InputSource& source) {
+  probe_ = std::make_unique_for_overwrite<std::uint8_t[]>(probe_bytes);
+  std::exception_ptr unreadable;
+  try {
+    for (std::uint64_t offset = 0; !stopped();) {
+      const Cut cut = find_cut(source, offset);
+      Segment& segment = filling_segment();
+      segment.source = &source;
+      segment.offset = offset;
+      segment.size = 0;
+      segment.length = cut.length;
+      segment.last = cut.last;
+      submit(segment);
+      if (cut.last) break;
+      offset += cut.length;
+    }
+  } catch (const ParseError&) {
+    throw;  // everything before it is written out
+  } catch (...) {
+    unreadable = std::current_exception();
   }
-  carry_size_ = 0;  // an incomplete read is never converted
   finished_ = true;
-  wait_until_written();
+  wait_until_written();  // a parse error before the failed read comes first
+  if (unreadable) std::rethrow_exception(unreadable);
+  return !ended();
+}
+
+// The segment from offset on ends after its last whole read: either the
+// read that ends at the last line feed, or a full read after that. The
+// calling thread reads only the bytes it needs to find that line feed.
+ParallelConverter::Cut ParallelConverter::find_cut(InputSource& source, std::uint64_t offset) {
+  const std::size_t read_bytes = profile_.read_limit - 1;
+  const std::uint64_t end = offset + segment_bytes_;
+  const std::size_t window = std::min(probe_bytes, segment_bytes_);
+  if (source.read_at(end - window, {probe_.get(), window}) < window) {
+    return {0, true};  // the rest of the input: its thread finds out how much there is
+  }
+  const std::uint64_t line_start = last_line_start(source, offset, end);
+  const auto whole_reads = static_cast<std::size_t>(end - line_start) / read_bytes * read_bytes;
+  return {static_cast<std::size_t>(line_start - offset) + whole_reads, false};
+}
+
+// Just after the last line feed in [from, to), or from when there is none.
+// The probe holds the last bytes before to already.
+std::uint64_t ParallelConverter::last_line_start(InputSource& source, std::uint64_t from,
+                                                 std::uint64_t to) {
+  std::uint64_t start = to - std::min<std::uint64_t>(probe_bytes, to - from);
+  for (;;) {
+    const auto size = static_cast<std::size_t>(to - start);
+    if (const void* lf = ::memrchr(probe_.get(), input::line_feed, size)) {
+      return start + static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - probe_.get()) +
+             1;
+    }
+    if (start == from) return from;
+    to = start;
+    start = to - std::min<std::uint64_t>(probe_bytes, to - from);
+    const auto wanted = static_cast<std::size_t>(to - start);
+    // Shorter now than before: its thread finds the end.
+    if (source.read_at(start, {probe_.get(), wanted}) < wanted) return from;
+  }
 }
 
 // Waits for every segment to be written out; throws the parse error if one
@@ -435,6 +519,11 @@ void ParallelConverter::submit(Segment& segment) {
 // depended on a wrong guess. What goes straight into the sink goes after
 // the pieces gathered before it.
 void ParallelConverter::gather(Segment& segment) {
+  if (segment.outcome == Segment::Outcome::unreadable) {
+    write_gathered();
+    std::rethrow_exception(segment.read_failure);
+  }
+  if (segment.last) input_over_ = true;
   if (segment.outcome == Segment::Outcome::failed) {
     write_gathered();
     convert_again(segment, 0, segment.length, 0);

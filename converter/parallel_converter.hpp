@@ -15,6 +15,10 @@
 // attribute whole. A segment that failed, or that outgrew its buffer, is
 // converted again whole by the writing thread. A parse error reaches the
 // calling thread from the next call after it was met.
+//
+// Given an InputSource, the threads read their segments themselves, so that
+// reading is shared out as converting is: the calling thread only looks at
+// the bytes before each segment end to cut it after a whole read.
 #pragma once
 
 #include <atomic>
@@ -42,6 +46,18 @@ struct ParallelOptions {
   bool spin = true;
 };
 
+// Input that can be read at any offset, from any thread at once.
+class InputSource {
+ public:
+  // Fills bytes from offset on; fewer only at the end of the input. Throws
+  // what the caller of ParallelConverter::convert_from is to see when
+  // reading fails.
+  virtual std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) = 0;
+
+ protected:
+  ~InputSource() = default;
+};
+
 // Options for a machine with the given number of processors (at least two):
 // threads and segments in flight, within a fixed amount of memory.
 ParallelOptions options_for(std::size_t processors);
@@ -54,19 +70,15 @@ class ParallelConverter {
   ParallelConverter& operator=(const ParallelConverter&) = delete;
   ~ParallelConverter();
 
-  // Where the next input bytes go, filled from the front; commit() says how
-  // many were put there. Never empty.
-  std::span<std::uint8_t> input_space();
-  // Hands over the first count bytes of input_space(). Returns false once
-  // the end-of-input byte has been met. Throws ParseError.
-  bool commit(std::size_t count);
-  // Copies bytes in, in pieces of any size; returns and throws as commit().
+  // Copies bytes in, in pieces of any size. Returns false once the
+  // end-of-input byte has been met. Throws ParseError.
   bool feed(std::span<const std::uint8_t> bytes);
   // The input has ended: converts and writes out everything still held.
   void finish();
-  // The input stops here, cut short: converts and writes out the complete
-  // reads held, as Converter::feed would have, and drops the rest.
-  void settle();
+  // All the input, read by the threads from source; instead of feeding.
+  // Returns false when the end-of-input byte was met. Throws ParseError,
+  // or what the source threw, once everything before it is written out.
+  bool convert_from(InputSource& source);
 
   bool ended() const;
   std::uint64_t reads() const;
@@ -77,10 +89,22 @@ class ParallelConverter {
   struct Written {
     std::uint64_t reads;
     std::uint8_t attribute;
-    bool ended;
+    bool ended;  // the end-of-input byte, or the end of an input read by the threads
   };
 
+  // Where a segment that starts at offset ends; last: at the end of the input.
+  struct Cut {
+    std::size_t length;
+    bool last;
+  };
+  Cut find_cut(InputSource& source, std::uint64_t offset);
+  std::uint64_t last_line_start(InputSource& source, std::uint64_t from, std::uint64_t to);
   Segment& filling_segment();
+  // Where the next input bytes go, filled from the front; commit() says how
+  // many were put there. Never empty.
+  std::span<std::uint8_t> input_space();
+  // Hands over the first count bytes of input_space().
+  bool commit(std::size_t count);
   void cut_at_last_read(Segment& segment) const;
   void cut_and_submit(Segment& segment);
   void submit(Segment& segment);
@@ -89,6 +113,7 @@ class ParallelConverter {
   void work();
   bool next_is_done(std::size_t ahead) const;
   void write_ready();
+  std::exception_ptr write_out(std::size_t count);
   void gather(Segment& segment);
   void write_gathered();
   void convert_again(const Segment& segment, std::size_t from, std::size_t to,
@@ -103,6 +128,7 @@ class ParallelConverter {
   Segment* filling_ = nullptr;
   std::unique_ptr<std::uint8_t[]> carry_;  // the end of the last segment that was not a whole read
   std::size_t carry_size_ = 0;
+  std::unique_ptr<std::uint8_t[]> probe_;  // bytes looked at to cut a segment read by its thread
   bool finished_ = false;
   bool failure_thrown_ = false;
 
@@ -111,6 +137,7 @@ class ParallelConverter {
   ByteSink& sink_;
   Converter joiner_;
   Written written_;
+  bool input_over_ = false;                            // a last segment has been written out
   std::vector<std::span<const std::uint8_t>> pieces_;  // to write, in order
 
   // Segments are numbered in input order; segment n lives in ring_[n % size].

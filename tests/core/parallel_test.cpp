@@ -15,27 +15,45 @@
 namespace ravlin::testing {
 namespace {
 
-// Feeds pieces of piece bytes through feed(), or, when piece is 0, fills
-// input_space() as a reader would, a few odd sizes at a time.
+// The input in memory, read by the converting threads. Reading from
+// fails_from on throws SourceFailed.
+struct SourceFailed {};
+
+class MemorySource final : public InputSource {
+ public:
+  explicit MemorySource(const Bytes& input, std::size_t fails_from = SIZE_MAX)
+      : input_(input), fails_from_(fails_from) {}
+  std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
+    if (offset + bytes.size() > fails_from_) throw SourceFailed{};
+    if (offset >= input_.size()) return 0;
+    const std::size_t size = std::min(bytes.size(), input_.size() - offset);
+    std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(offset), size, bytes.begin());
+    return size;
+  }
+
+ private:
+  const Bytes& input_;
+  std::size_t fails_from_;
+};
+
+// Feeds pieces of piece bytes through feed(), or, when piece is 0, lets the
+// threads read the input themselves.
 Conversion convert_in_parallel(const EditionProfile& profile, const Bytes& input,
                                const ParallelOptions& options, std::size_t piece) {
   MemoryDrain drain;
   ByteSink sink(drain, 64);
   ParallelConverter converter(profile, sink, options);
   return outcome_of(converter, sink, drain, [&input, piece](ParallelConverter& running) {
+    if (piece == 0) {
+      MemorySource source(input);
+      running.convert_from(source);
+      return;
+    }
     std::span<const std::uint8_t> rest(input);
     bool more = true;
-    for (std::size_t turn = 0; more && !rest.empty(); ++turn) {
-      std::size_t take = 0;
-      if (piece != 0) {
-        take = std::min(piece, rest.size());
-        more = running.feed(rest.first(take));
-      } else {
-        const std::span<std::uint8_t> space = running.input_space();
-        take = std::min({space.size(), rest.size(), std::size_t{1} + turn * 977 % 5000});
-        std::copy_n(rest.begin(), take, space.begin());
-        more = running.commit(take);
-      }
+    while (more && !rest.empty()) {
+      const std::size_t take = std::min(piece, rest.size());
+      more = running.feed(rest.first(take));
       rest = rest.subspan(take);
     }
     if (more) running.finish();
@@ -214,6 +232,40 @@ TEST(ParallelConverter, StopsAtTheFirstParseError) {
   converter.finish();
   sink.flush();
   EXPECT_EQ(drain.written.size(), written);
+  EXPECT_TRUE(drain.written == convert(edition_1_2, input).output);
+}
+
+// A failed read reaches the caller once the segments before it are written
+// out, whichever thread met it; nothing after it is written.
+TEST(ParallelConverter, ReportsAFailedReadAfterWhatCameBefore) {
+  const Bytes input = mixed_screens(200000, 11);
+  const Bytes whole = convert(edition_1_2, input).output;
+  for (const std::size_t fails_from : {std::size_t{0}, std::size_t{2500}, std::size_t{150000}}) {
+    SCOPED_TRACE("reads fail from " + std::to_string(fails_from));
+    MemoryDrain drain;
+    ByteSink sink(drain, 64);
+    ParallelConverter converter(edition_1_2, sink, {.threads = 3, .segment_bytes = 5000});
+    MemorySource source(input, fails_from);
+    EXPECT_THROW(converter.convert_from(source), SourceFailed);
+    sink.flush();
+    ASSERT_LE(drain.written.size(), whole.size());
+    EXPECT_TRUE(std::equal(drain.written.begin(), drain.written.end(), whole.begin()));
+    // Whole segments before the failed one, each under 5000 input bytes.
+    if (fails_from > 10000) {
+      EXPECT_GT(drain.written.size(), (fails_from - 10000) * 8 / 10);
+    }
+  }
+}
+
+// A parse error before the failed read is what the caller sees.
+TEST(ParallelConverter, ParseErrorBeforeAFailedReadComesFirst) {
+  const Bytes input = with_inserted(mixed_screens(200000, 13), 40000, "\x1B[K");
+  MemoryDrain drain;
+  ByteSink sink(drain, 64);
+  ParallelConverter converter(edition_1_2, sink, {.threads = 3, .segment_bytes = 5000});
+  MemorySource source(input, 120000);
+  EXPECT_THROW(converter.convert_from(source), ParseError);
+  sink.flush();
   EXPECT_TRUE(drain.written == convert(edition_1_2, input).output);
 }
 

@@ -41,6 +41,8 @@ constexpr std::size_t write_block = std::size_t{128} * 1024;
 // more than one processor to run them. Smaller ones are not worth starting
 // threads for.
 constexpr off_t parallel_from = off_t{1024} * 1024;
+// From this input size on, the BBS file's space is set aside first.
+constexpr off_t reserve_from = off_t{1024} * 1024;
 // Segment outputs are mostly larger than this and go out without a copy.
 constexpr std::size_t parallel_write_block = std::size_t{16} * 1024;
 
@@ -255,6 +257,23 @@ int convert_reporting(const FileNames& names, ByteSink& sink, const FileDrain& d
   return drain.failed() ? status_write_failed : 0;
 }
 
+// Disk space set aside for the BBS file before it is written, which makes
+// the writes cheaper: about as much as the input, when that is large. The
+// file's size stays what has been written; release_space gives back what
+// the output did not take.
+bool reserve_space(int source, int target) {
+  struct stat info {};
+  return ::fstat(source, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= reserve_from &&
+         ::fallocate(target, FALLOC_FL_KEEP_SIZE, 0, info.st_size) == 0;
+}
+
+void release_space(int target) {
+  struct stat info {};
+  // Cutting a file to its own size frees the blocks past its end. Should
+  // that fail, the output is still whole: only space stays set aside.
+  if (::fstat(target, &info) == 0) (void)::ftruncate(target, info.st_size);
+}
+
 int convert(const EditionProfile& profile, const FileNames& names, int source, int target) {
   FileDrain drain(target);
   if (const std::size_t processors = worth_threads(source) ? usable_processors() : 1;
@@ -341,7 +360,9 @@ int run(const EditionProfile& profile, int argc, const char* const* argv) {
     return status_failed;
   }
 
+  const bool reserved = reserve_space(source.get(), target.get());
   int status = convert(profile, names, source.get(), target.get());
+  if (reserved) release_space(target.get());
   source.close();
   if (!target.close() && status == 0) status = status_write_failed;
   return status;

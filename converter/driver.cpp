@@ -287,7 +287,7 @@ int convert(const EditionProfile& profile, const FileNames& names, int source, i
     }
     if (converter) {
       FileSource input(source);
-      return convert_reporting(names, sink, drain, [&] { converter->convert_from(input); });
+      return convert_reporting(names, sink, drain, [&] { converter->convert(input); });
     }
   }
   ByteSink sink(drain, write_block);

@@ -53,18 +53,22 @@ void spin_until(int spins, Ready ready) {
 ParallelOptions options_for(std::size_t processors) {
   // Past about ten threads the writes, one after the other, are what limit.
   constexpr std::size_t most_threads = 10;
-  // Input held in all segments together; their output takes about as much.
-  constexpr std::size_t input_in_flight = std::size_t{768} * 1024;
+  // Memory for the conversion in flight: each thread reads a segment into a
+  // buffer of its own, and each segment's output, about as large, waits in
+  // the ring until it is written. More segments than threads keep the
+  // writes going while a slow segment is still converting.
+  constexpr std::size_t memory_in_flight = std::size_t{1344} * 1024;
+  constexpr std::size_t segments_per_thread = 3;
   constexpr std::size_t largest_segment = std::size_t{64} * 1024;
   constexpr std::size_t page = 4096;
   ParallelOptions options;
-  // With processors to spare the reading thread keeps one and the others
+  // With processors to spare the calling thread keeps one and the others
   // spin between segments; with two or three, every thread shares.
   options.spin = processors >= 4;
   options.threads = options.spin ? std::min(processors - 1, most_threads) : processors;
-  options.segments = std::max<std::size_t>(2 * options.threads, 6);
-  options.segment_bytes =
-      std::min(largest_segment, input_in_flight / options.segments / page * page);
+  options.segments = std::max<std::size_t>(segments_per_thread * options.threads, 6);
+  options.segment_bytes = std::min(
+      largest_segment, memory_in_flight / (options.threads + options.segments) / page * page);
   options.output_bytes = 2 * options.segment_bytes;
   return options;
 }
@@ -72,16 +76,19 @@ ParallelOptions options_for(std::size_t processors) {
 struct ParallelConverter::Segment {
   enum class Outcome { converted, failed, unreadable };
 
-  Segment(const EditionProfile& profile, std::size_t input_bytes, std::size_t output_bytes)
-      : input(std::make_unique_for_overwrite<std::uint8_t[]>(input_bytes)),
-        output(drain, output_bytes),
+  Segment(const EditionProfile& profile, std::size_t output_bytes)
+      : output(drain, output_bytes),
         converter(profile, output),
+        redo_input(std::make_unique_for_overwrite<std::uint8_t[]>(redo_input_bytes)),
         redo_output(redo_drain, redo_bytes),
         redo_converter(profile, redo_output) {}
 
-  void convert(std::size_t read_bytes, std::size_t capacity);
-  void read_in(std::size_t capacity);
-  void convert_reads(std::size_t read_bytes);
+  void convert(InputSource& source, std::span<std::uint8_t> buffer, std::size_t read_bytes);
+  std::size_t read_in(InputSource& source, std::span<std::uint8_t> buffer);
+  void convert_reads(std::span<const std::uint8_t> input, std::size_t read_bytes);
+  void keep_redo_input(std::span<const std::uint8_t> input);
+  // Whether converting the redo reads again takes in the end of the input.
+  bool redo_ends_input() const { return last && redo_to == length; }
   // Its output, valid until the sink is written to again; empties the sink.
   std::span<const std::uint8_t> take_output() {
     drain.mode = SegmentDrain::Mode::capture;
@@ -95,29 +102,25 @@ struct ParallelConverter::Segment {
     redo_drain.mode = SegmentDrain::Mode::discard;
     redo_output.flush();
   }
-  // Converts input [from, to) again from the state given, into redo_output.
+  // Converts the redo reads again from the state given, into redo_output.
   // Throws SegmentFull when that output does not fit.
-  std::span<const std::uint8_t> convert_again(std::size_t from, std::size_t to,
+  std::span<const std::uint8_t> convert_again(std::span<const std::uint8_t> input,
                                               std::uint64_t reads_before, std::uint8_t attribute) {
     redo_drain.mode = SegmentDrain::Mode::refuse;
     redo_converter.restart(reads_before, attribute);
-    const bool more = redo_converter.feed({input.get() + from, to - from});
-    if (more && last && to == length) redo_converter.finish();
+    const bool more = redo_converter.feed(input);
+    if (more && redo_ends_input()) redo_converter.finish();
     redo_drain.mode = SegmentDrain::Mode::capture;
     redo_drain.captured = {};
     redo_output.flush();
     return redo_drain.captured;
   }
 
-  // Set by the calling thread before the segment is queued.
-  std::unique_ptr<std::uint8_t[]> input;
-  std::size_t size = 0;    // bytes filled
-  std::size_t length = 0;  // bytes to convert, from the front
-  bool last = false;       // the end of the input: its last read may be short
-  // When set, the converting thread reads the input itself: length bytes
-  // from offset on, or when last as many as there are.
-  InputSource* source = nullptr;
+  // Set by the calling thread before the segment is queued: the input from
+  // offset on, length bytes, or when last as many as there are.
   std::uint64_t offset = 0;
+  std::size_t length = 0;
+  bool last = false;       // the end of the input: its last read may be short
   std::uint8_t guess = 0;  // attribute assumed at its start
   bool done = false;       // converted, not yet written; guarded by the converter's mutex
 
@@ -134,6 +137,11 @@ struct ParallelConverter::Segment {
   std::size_t redo_output_from = 0;
   std::size_t redo_output_to = 0;
   std::uint64_t redo_reads = 0;
+  // Those reads' input, kept when it is small, as it mostly is; otherwise
+  // the writing thread reads it again.
+  static constexpr std::size_t redo_input_bytes = 2048;
+  std::unique_ptr<std::uint8_t[]> redo_input;
+  bool redo_input_kept = false;
 
   // Set by the writing thread: the reads that depend on the guess, again.
   static constexpr std::size_t redo_bytes = 4096;
@@ -142,51 +150,59 @@ struct ParallelConverter::Segment {
   Converter redo_converter;
 };
 
-void ParallelConverter::Segment::convert(std::size_t read_bytes, std::size_t capacity) {
+// Reads the segment into buffer, of segment_bytes, and converts it there.
+void ParallelConverter::Segment::convert(InputSource& source, std::span<std::uint8_t> buffer,
+                                         std::size_t read_bytes) {
   drain.mode = SegmentDrain::Mode::refuse;
   outcome = Outcome::converted;
-  if (source != nullptr) {
-    try {
-      read_in(capacity);
-    } catch (...) {
-      outcome = Outcome::unreadable;
-      read_failure = std::current_exception();
-      return;
-    }
-  }
-  converter.restart(0, guess);
+  read_failure = nullptr;
   redo_from = redo_to = redo_output_from = redo_output_to = 0;
   redo_reads = 0;
+  redo_input_kept = false;
+  std::span<const std::uint8_t> input;
   try {
-    convert_reads(read_bytes);
+    input = buffer.first(read_in(source, buffer));
+  } catch (...) {
+    outcome = Outcome::unreadable;
+    read_failure = std::current_exception();
+    return;
+  }
+  converter.restart(0, guess);
+  try {
+    convert_reads(input, read_bytes);
   } catch (...) {  // a parse error, a full buffer: the writing thread redoes it all
     outcome = Outcome::failed;
+    return;
   }
+  keep_redo_input(input);
 }
 
-void ParallelConverter::Segment::read_in(std::size_t capacity) {
-  const std::size_t wanted = last ? capacity : length;
-  size = source->read_at(offset, {input.get(), wanted});
-  if (size < wanted) last = true;  // the input ends sooner than it did when it was cut
-  if (last) length = size;
+std::size_t ParallelConverter::Segment::read_in(InputSource& source,
+                                                std::span<std::uint8_t> buffer) {
+  const std::size_t wanted = last ? buffer.size() : length;
+  const std::size_t got = source.read_at(offset, buffer.first(wanted));
+  if (got < wanted) last = true;  // the input ends sooner than it did when it was cut
+  if (last) length = got;
+  return length;
 }
 
 // One read at a time, noting where the output starts and stops depending on
 // the guessed attribute.
-void ParallelConverter::Segment::convert_reads(std::size_t read_bytes) {
+void ParallelConverter::Segment::convert_reads(std::span<const std::uint8_t> input,
+                                               std::size_t read_bytes) {
   std::size_t at = 0;
   bool more = true;
-  while (more && at < length) {
+  while (more && at < input.size()) {
     // The segment holds whole reads, but for a short last one at the end of the input.
-    const std::size_t complete = complete_read(input.get() + at, length - at, read_bytes);
-    const std::size_t take = complete != 0 ? complete : length - at;
+    const std::size_t complete = complete_read(input.data() + at, input.size() - at, read_bytes);
+    const std::size_t take = complete != 0 ? complete : input.size() - at;
     const bool used = converter.used_start_attribute();
     const bool replaced = converter.replaced_start_attribute();
     const std::size_t output_before = output.buffered();
     const std::uint64_t reads_before = converter.reads();
-    more = converter.feed({input.get() + at, take});
+    more = converter.feed(input.subspan(at, take));
     at += take;
-    if (more && last && at == length) converter.finish();  // a short last read waits for it
+    if (more && last && at == input.size()) converter.finish();  // a short last read waits for it
     if (!used && converter.used_start_attribute()) {
       redo_from = at - take;
       redo_output_from = output_before;
@@ -197,11 +213,17 @@ void ParallelConverter::Segment::convert_reads(std::size_t read_bytes) {
       redo_output_to = output.buffered();
     }
   }
-  if (last && length == 0) converter.finish();
+  if (last && input.empty()) converter.finish();
   if (converter.used_start_attribute() && !converter.replaced_start_attribute()) {
     redo_to = at;
     redo_output_to = output.buffered();
   }
+}
+
+void ParallelConverter::Segment::keep_redo_input(std::span<const std::uint8_t> input) {
+  if (!converter.used_start_attribute() || redo_to - redo_from > redo_input_bytes) return;
+  std::memcpy(redo_input.get(), input.data() + redo_from, redo_to - redo_from);
+  redo_input_kept = true;
 }
 
 ParallelConverter::ParallelConverter(const EditionProfile& profile, ByteSink& sink,
@@ -209,21 +231,28 @@ ParallelConverter::ParallelConverter(const EditionProfile& profile, ByteSink& si
     : profile_(profile),
       segment_bytes_(std::max(options.segment_bytes, 2 * (profile.read_limit - 1))),
       spins_(options.spin ? spins_before_sleeping : 0),
-      carry_(std::make_unique_for_overwrite<std::uint8_t[]>(profile.read_limit)),
       sink_(sink),
       joiner_(profile, sink),
-      written_{0, joiner_.attribute(), false},
+      written_{0, joiner_.attribute(), false, false},
       attribute_(written_.attribute) {
   const std::size_t threads = std::max<std::size_t>(options.threads, 1);
   const std::size_t segments = options.segments != 0 ? options.segments : threads + 2;
   ring_.reserve(segments);
   for (std::size_t i = 0; i < segments; ++i) {
-    ring_.push_back(std::make_unique<Segment>(profile, segment_bytes_, options.output_bytes));
+    ring_.push_back(std::make_unique<Segment>(profile, options.output_bytes));
   }
   pieces_.reserve(3 * segments);
+  // Allocated here rather than by each thread, which would give every
+  // thread an allocator arena of its own to keep in memory.
+  buffers_.reserve(threads);
+  for (std::size_t i = 0; i < threads; ++i) {
+    buffers_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(segment_bytes_));
+  }
   threads_.reserve(threads);
   try {
-    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+    for (std::size_t i = 0; i < threads; ++i) {
+      threads_.emplace_back([this, buffer = buffers_[i].get()] { work({buffer, segment_bytes_}); });
+    }
   } catch (const std::system_error&) {
     if (threads_.empty()) throw;  // fewer threads will do
   }
@@ -239,7 +268,8 @@ ParallelConverter::~ParallelConverter() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-void ParallelConverter::work() {
+// A converting thread, reading each segment into buffer.
+void ParallelConverter::work(std::span<std::uint8_t> buffer) {
   const std::size_t read_bytes = profile_.read_limit - 1;
   for (;;) {
     Segment* segment = nullptr;
@@ -253,7 +283,7 @@ void ParallelConverter::work() {
       segment = ring_[taken_++ % ring_.size()].get();
       queued_hint_.store(submitted_ - taken_, std::memory_order_relaxed);
     }
-    segment->convert(read_bytes, segment_bytes_);
+    segment->convert(*source_, buffer, read_bytes);
     bool write = false;
     {
       const std::lock_guard lock(mutex_);
@@ -261,7 +291,7 @@ void ParallelConverter::work() {
       write = !writing_ && next_is_done(0);
       if (write) writing_ = true;
     }
-    if (write) write_ready();
+    if (write) write_ready(buffer);
   }
 }
 
@@ -274,8 +304,9 @@ bool ParallelConverter::next_is_done(std::size_t ahead) const {
 
 // Run by one thread at a time, the one that set writing_: writes out the
 // converted segments that come next in input order, in as few writes as
-// their number allows, then gives up writing_.
-void ParallelConverter::write_ready() {
+// their number allows, then gives up writing_. buffer is that thread's, for
+// input read again.
+void ParallelConverter::write_ready(std::span<std::uint8_t> buffer) {
   for (;;) {
     std::size_t count = 0;
     bool stopped = false;
@@ -288,14 +319,14 @@ void ParallelConverter::write_ready() {
         break;
       }
     }
-    const std::exception_ptr failure = stopped ? nullptr : write_out(count);
+    const std::exception_ptr failure = stopped ? nullptr : write_out(count, buffer);
     for (std::size_t i = 0; i < count; ++i) ring_[(joined_ + i) % ring_.size()]->discard_output();
     {
       const std::lock_guard lock(mutex_);
       for (std::size_t i = 0; i < count; ++i) ring_[(joined_ + i) % ring_.size()]->done = false;
       joined_ += count;
       joined_hint_.store(joined_, std::memory_order_relaxed);
-      if (failure || written_.ended || input_over_) stopped_ = true;
+      if (failure || written_.ended || written_.input_over) stopped_ = true;
       if (failure) failure_ = failure;
       attribute_ = written_.attribute;
       reads_ = written_.reads;
@@ -309,11 +340,11 @@ void ParallelConverter::write_ready() {
 // Writes out the next count segments, or those up to the end of the input.
 // Returns the parse error or failed read that stopped it, if any: nothing
 // after that is written.
-std::exception_ptr ParallelConverter::write_out(std::size_t count) {
+std::exception_ptr ParallelConverter::write_out(std::size_t count, std::span<std::uint8_t> buffer) {
   std::exception_ptr failure;
   try {
-    for (std::size_t i = 0; i < count && !written_.ended && !input_over_; ++i) {
-      gather(*ring_[(joined_ + i) % ring_.size()]);
+    for (std::size_t i = 0; i < count && !written_.ended && !written_.input_over; ++i) {
+      gather(*ring_[(joined_ + i) % ring_.size()], buffer);
     }
     write_gathered();
     return nullptr;
@@ -332,88 +363,38 @@ void ParallelConverter::write_gathered() {
   pieces_.clear();
 }
 
-ParallelConverter::Segment& ParallelConverter::filling_segment() {
-  if (filling_ == nullptr) {
-    spin_until(spins_, [this] {
-      return submitted_ - joined_hint_.load(std::memory_order_relaxed) < ring_.size();
-    });
-    {
-      std::unique_lock lock(mutex_);
-      progress_.wait(lock, [this] { return submitted_ - joined_ < ring_.size(); });
-    }
-    Segment& segment = *ring_[submitted_ % ring_.size()];
-    segment.source = nullptr;
-    std::memcpy(segment.input.get(), carry_.get(), carry_size_);
-    segment.size = std::exchange(carry_size_, 0);
-    filling_ = &segment;
-  }
-  return *filling_;
-}
-
-std::span<std::uint8_t> ParallelConverter::input_space() {
-  Segment& segment = filling_segment();
-  return {segment.input.get() + segment.size, segment_bytes_ - segment.size};
-}
-
-bool ParallelConverter::commit(std::size_t count) {
-  if (finished_ || stopped()) return false;
-  Segment& segment = filling_segment();
-  segment.size += std::min(count, segment_bytes_ - segment.size);
-  if (segment.size == segment_bytes_) cut_and_submit(segment);
-  return !stopped();
-}
-
-bool ParallelConverter::feed(std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const std::span<std::uint8_t> space = input_space();
-    const std::size_t take = std::min(space.size(), bytes.size());
-    std::memcpy(space.data(), bytes.data(), take);
-    if (!commit(take)) return false;
-    bytes = bytes.subspan(take);
-  }
-  return !stopped();
-}
-
-void ParallelConverter::finish() {
-  if (finished_ || stopped()) return;
-  Segment& segment = filling_segment();
-  segment.length = segment.size;
-  segment.last = true;
-  submit(segment);
-  finished_ = true;
-  wait_until_written();
-}
-
-bool ParallelConverter::convert_from(InputSource& source) {
+bool ParallelConverter::convert(InputSource& source) {
+  source_ = &source;
   probe_ = std::make_unique_for_overwrite<std::uint8_t[]>(probe_bytes);
-  std::exception_ptr unreadable;
+  std::exception_ptr stop;
   try {
-    for (std::uint64_t offset = 0; !stopped();) {
-      const Cut cut = find_cut(source, offset);
-      Segment& segment = filling_segment();
-      segment.source = &source;
-      segment.offset = offset;
-      segment.size = 0;
-      segment.length = cut.length;
-      segment.last = cut.last;
-      submit(segment);
-      if (cut.last) break;
-      offset += cut.length;
-    }
-  } catch (const ParseError&) {
-    throw;  // everything before it is written out
-  } catch (...) {
-    unreadable = std::current_exception();
+    cut_all(source);
+  } catch (...) {  // a parse error met already, or a failed read here
+    stop = std::current_exception();
   }
-  finished_ = true;
-  wait_until_written();  // a parse error before the failed read comes first
-  if (unreadable) std::rethrow_exception(unreadable);
+  wait_until_written();  // throws a parse error that came before a failed read
+  if (stop) std::rethrow_exception(stop);
   return !ended();
 }
 
+// Hands the input to the threads segment by segment, until its end or
+// until the conversion stopped.
+void ParallelConverter::cut_all(InputSource& source) {
+  for (std::uint64_t offset = 0; !stopped();) {
+    const Cut cut = find_cut(source, offset);
+    Segment& segment = free_segment();
+    segment.offset = offset;
+    segment.length = cut.length;
+    segment.last = cut.last;
+    submit(segment);
+    if (cut.last) return;
+    offset += cut.length;
+  }
+}
+
 // The segment from offset on ends after its last whole read: either the
-// read that ends at the last line feed, or a full read after that. The
-// calling thread reads only the bytes it needs to find that line feed.
+// read that ends at the last line feed, or a full read after that. Only the
+// bytes needed to find that line feed are read here.
 ParallelConverter::Cut ParallelConverter::find_cut(InputSource& source, std::uint64_t offset) {
   const std::size_t read_bytes = profile_.read_limit - 1;
   const std::uint64_t end = offset + segment_bytes_;
@@ -446,8 +427,32 @@ std::uint64_t ParallelConverter::last_line_start(InputSource& source, std::uint6
   }
 }
 
-// Waits for every segment to be written out; throws the parse error if one
-// stopped them.
+ParallelConverter::Segment& ParallelConverter::free_segment() {
+  spin_until(spins_, [this] {
+    return submitted_ - joined_hint_.load(std::memory_order_relaxed) < ring_.size();
+  });
+  std::unique_lock lock(mutex_);
+  progress_.wait(lock, [this] { return submitted_ - joined_ < ring_.size(); });
+  return *ring_[submitted_ % ring_.size()];
+}
+
+void ParallelConverter::submit(Segment& segment) {
+  std::uint64_t queued = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    segment.guess = attribute_;
+    ++submitted_;
+    queued = submitted_ - taken_;
+    queued_hint_.store(queued, std::memory_order_relaxed);
+  }
+  // A thread spinning for work finds it without being woken. One that stops
+  // spinning counts itself off before it locks to look, so it either sees
+  // this segment or is counted off by now.
+  if (queued > spinning_.load()) work_ready_.notify_one();
+}
+
+// Waits for every segment to be written out; throws the parse error or
+// failed read that stopped them, if that was not thrown yet.
 void ParallelConverter::wait_until_written() {
   std::unique_lock lock(mutex_);
   progress_.wait(lock, [this] { return joined_ == submitted_ && !writing_; });
@@ -457,8 +462,8 @@ void ParallelConverter::wait_until_written() {
   }
 }
 
-// True once the end-of-input byte or a parse error has stopped the
-// conversion; throws the parse error the first time.
+// True once the end-of-input byte, the end of the input or a failure has
+// stopped the conversion; throws the failure the first time.
 bool ParallelConverter::stopped() {
   const std::lock_guard lock(mutex_);
   if (failure_ && !failure_thrown_) {
@@ -478,92 +483,76 @@ std::uint64_t ParallelConverter::reads() const {
   return reads_;
 }
 
-// Cuts a segment after its last complete read.
-void ParallelConverter::cut_at_last_read(Segment& segment) const {
-  const std::size_t read_bytes = profile_.read_limit - 1;
-  const std::uint8_t* bytes = segment.input.get();
-  const void* lf = ::memrchr(bytes, input::line_feed, segment.size);
-  const std::size_t line_start =
-      lf == nullptr ? 0
-                    : static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - bytes) + 1;
-  // After the last line feed every read is a full one.
-  segment.length = line_start + (segment.size - line_start) / read_bytes * read_bytes;
-  segment.last = false;
-}
-
-// The rest of a full segment starts the next one.
-void ParallelConverter::cut_and_submit(Segment& segment) {
-  cut_at_last_read(segment);
-  carry_size_ = segment.size - segment.length;
-  std::memcpy(carry_.get(), segment.input.get() + segment.length, carry_size_);
-  submit(segment);
-}
-
-void ParallelConverter::submit(Segment& segment) {
-  std::uint64_t queued = 0;
-  {
-    const std::lock_guard lock(mutex_);
-    segment.guess = attribute_;
-    ++submitted_;
-    queued = submitted_ - taken_;
-    queued_hint_.store(queued, std::memory_order_relaxed);
-  }
-  filling_ = nullptr;
-  // A thread spinning for work finds it without being woken. One that stops
-  // spinning counts itself off before it locks to look, so it either sees
-  // this segment or is counted off by now.
-  if (queued > spinning_.load()) work_ready_.notify_one();
-}
-
 // Adds the segment's output to the pieces to write, converting again what
 // depended on a wrong guess. What goes straight into the sink goes after
 // the pieces gathered before it.
-void ParallelConverter::gather(Segment& segment) {
+void ParallelConverter::gather(Segment& segment, std::span<std::uint8_t> buffer) {
   if (segment.outcome == Segment::Outcome::unreadable) {
     write_gathered();
     std::rethrow_exception(segment.read_failure);
   }
-  if (segment.last) input_over_ = true;
+  if (segment.last) written_.input_over = true;
   if (segment.outcome == Segment::Outcome::failed) {
-    write_gathered();
-    convert_again(segment, 0, segment.length, 0);
-    written_ = {joiner_.reads(), joiner_.attribute(), joiner_.ended()};
+    convert_again(read_again(segment, 0, segment.length, buffer), 0, segment.last);
+    written_.reads = joiner_.reads();
+    written_.attribute = joiner_.attribute();
+    written_.ended = joiner_.ended();
     return;
   }
   const Converter& converter = segment.converter;
-  const std::span<const std::uint8_t> output = segment.take_output();
-  const bool used = converter.used_start_attribute();
-  const bool replaced = converter.replaced_start_attribute();
-  if (used && segment.guess != written_.attribute) {
-    pieces_.push_back(output.first(segment.redo_output_from));
-    std::uint8_t attribute = 0;
-    try {
-      pieces_.push_back(segment.convert_again(segment.redo_from, segment.redo_to,
-                                              written_.reads + segment.redo_reads,
-                                              written_.attribute));
-      attribute = segment.redo_converter.attribute();
-    } catch (const SegmentFull&) {
-      write_gathered();
-      convert_again(segment, segment.redo_from, segment.redo_to, segment.redo_reads);
-      attribute = joiner_.attribute();
-    }
-    pieces_.push_back(output.subspan(segment.redo_output_to));
-    written_.attribute = replaced ? converter.attribute() : attribute;
+  if (converter.used_start_attribute() && segment.guess != written_.attribute) {
+    gather_redone(segment, buffer);
   } else {
-    pieces_.push_back(output);
-    if (used || replaced) written_.attribute = converter.attribute();
+    pieces_.push_back(segment.take_output());
+    if (converter.used_start_attribute() || converter.replaced_start_attribute()) {
+      written_.attribute = converter.attribute();
+    }
   }
   written_.reads += converter.reads();
   written_.ended = converter.ended();
 }
 
-// Converts input [from, to) of the segment straight into the sink, starting
-// from the state the segments before it left.
-void ParallelConverter::convert_again(const Segment& segment, std::size_t from, std::size_t to,
-                                      std::uint64_t reads_before) {
+// The segment's output with the reads that depended on the guessed
+// attribute converted again from the one written before it.
+void ParallelConverter::gather_redone(Segment& segment, std::span<std::uint8_t> buffer) {
+  const std::span<const std::uint8_t> output = segment.take_output();
+  pieces_.push_back(output.first(segment.redo_output_from));
+  const std::span<const std::uint8_t> input =
+      segment.redo_input_kept ? std::span<const std::uint8_t>(segment.redo_input.get(),
+                                                              segment.redo_to - segment.redo_from)
+                              : read_again(segment, segment.redo_from, segment.redo_to, buffer);
+  std::uint8_t attribute = 0;
+  try {
+    pieces_.push_back(
+        segment.convert_again(input, written_.reads + segment.redo_reads, written_.attribute));
+    attribute = segment.redo_converter.attribute();
+  } catch (const SegmentFull&) {
+    write_gathered();
+    convert_again(input, segment.redo_reads, segment.redo_ends_input());
+    attribute = joiner_.attribute();
+  }
+  pieces_.push_back(output.subspan(segment.redo_output_to));
+  const Converter& converter = segment.converter;
+  written_.attribute = converter.replaced_start_attribute() ? converter.attribute() : attribute;
+}
+
+// Input [from, to) of the segment, read again into buffer. Whatever was
+// gathered goes out first, so that it is not lost should the read fail.
+std::span<const std::uint8_t> ParallelConverter::read_again(const Segment& segment,
+                                                            std::size_t from, std::size_t to,
+                                                            std::span<std::uint8_t> buffer) {
+  write_gathered();
+  const std::span<std::uint8_t> wanted = buffer.first(to - from);
+  return wanted.first(source_->read_at(segment.offset + from, wanted));
+}
+
+// Converts input straight into the sink, starting from the state the
+// segments before it left, reads_before reads later.
+void ParallelConverter::convert_again(std::span<const std::uint8_t> input,
+                                      std::uint64_t reads_before, bool ends_input) {
   joiner_.restart(written_.reads + reads_before, written_.attribute);
-  const bool more = joiner_.feed({segment.input.get() + from, to - from});
-  if (more && segment.last && to == segment.length) joiner_.finish();
+  const bool more = joiner_.feed(input);
+  if (more && ends_input) joiner_.finish();
 }
 
 }  // namespace ravlin

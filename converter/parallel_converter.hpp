@@ -3,22 +3,18 @@
 // ended() and reads().
 //
 // The input is cut into segments at read starts (after a line feed, or after
-// a full read), and each segment is converted on its own by a pool of
-// threads into a bounded buffer of its own. Whichever thread finishes the
-// segment that comes next in input order writes out it and every converted
-// segment after it, one thread at a time, while the calling thread goes on
-// reading. What one segment leaves for
-// the next is the read count, the end-of-input byte, a parse error and (in
-// an edition that carries it) the colour attribute. The attribute is
-// guessed; when the guess was wrong, the writing thread converts again only
-// the reads from the first SGR sequence to the first one that replaces the
-// attribute whole. A segment that failed, or that outgrew its buffer, is
-// converted again whole by the writing thread. A parse error reaches the
-// calling thread from the next call after it was met.
-//
-// Given an InputSource, the threads read their segments themselves, so that
-// reading is shared out as converting is: the calling thread only looks at
-// the bytes before each segment end to cut it after a whole read.
+// a full read). The calling thread only looks at the bytes before each
+// segment end, to cut it after a whole read; a pool of threads reads each
+// segment and converts it on its own, into a bounded buffer of its own.
+// Whichever thread finishes the segment that comes next in input order
+// writes out it and every converted segment after it, one thread at a time.
+// What one segment leaves for the next is the read count, the end-of-input
+// byte, a parse error and (in an edition that carries it) the colour
+// attribute. The attribute is guessed; when the guess was wrong, the writing
+// thread converts again only the reads from the first SGR sequence to the
+// first one that replaces the attribute whole. A segment that failed, or
+// that outgrew its buffer, is read and converted again whole by the writing
+// thread.
 #pragma once
 
 #include <atomic>
@@ -50,8 +46,8 @@ struct ParallelOptions {
 class InputSource {
  public:
   // Fills bytes from offset on; fewer only at the end of the input. Throws
-  // what the caller of ParallelConverter::convert_from is to see when
-  // reading fails.
+  // what the caller of ParallelConverter::convert is to see when reading
+  // fails.
   virtual std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) = 0;
 
  protected:
@@ -70,15 +66,10 @@ class ParallelConverter {
   ParallelConverter& operator=(const ParallelConverter&) = delete;
   ~ParallelConverter();
 
-  // Copies bytes in, in pieces of any size. Returns false once the
-  // end-of-input byte has been met. Throws ParseError.
-  bool feed(std::span<const std::uint8_t> bytes);
-  // The input has ended: converts and writes out everything still held.
-  void finish();
-  // All the input, read by the threads from source; instead of feeding.
-  // Returns false when the end-of-input byte was met. Throws ParseError,
-  // or what the source threw, once everything before it is written out.
-  bool convert_from(InputSource& source);
+  // Converts all of the source's input, once. Returns false when the
+  // end-of-input byte was met. Throws ParseError, or what the source threw,
+  // once everything before it is written out.
+  bool convert(InputSource& source);
 
   bool ended() const;
   std::uint64_t reads() const;
@@ -89,55 +80,48 @@ class ParallelConverter {
   struct Written {
     std::uint64_t reads;
     std::uint8_t attribute;
-    bool ended;  // the end-of-input byte, or the end of an input read by the threads
+    bool ended;       // the end-of-input byte was met
+    bool input_over;  // the last segment of the input was written out
   };
-
   // Where a segment that starts at offset ends; last: at the end of the input.
   struct Cut {
     std::size_t length;
     bool last;
   };
+
+  void cut_all(InputSource& source);
   Cut find_cut(InputSource& source, std::uint64_t offset);
   std::uint64_t last_line_start(InputSource& source, std::uint64_t from, std::uint64_t to);
-  Segment& filling_segment();
-  // Where the next input bytes go, filled from the front; commit() says how
-  // many were put there. Never empty.
-  std::span<std::uint8_t> input_space();
-  // Hands over the first count bytes of input_space().
-  bool commit(std::size_t count);
-  void cut_at_last_read(Segment& segment) const;
-  void cut_and_submit(Segment& segment);
+  Segment& free_segment();
   void submit(Segment& segment);
   bool stopped();
   void wait_until_written();
-  void work();
+  void work(std::span<std::uint8_t> buffer);
   bool next_is_done(std::size_t ahead) const;
-  void write_ready();
-  std::exception_ptr write_out(std::size_t count);
-  void gather(Segment& segment);
+  void write_ready(std::span<std::uint8_t> buffer);
+  std::exception_ptr write_out(std::size_t count, std::span<std::uint8_t> buffer);
+  void gather(Segment& segment, std::span<std::uint8_t> buffer);
+  void gather_redone(Segment& segment, std::span<std::uint8_t> buffer);
   void write_gathered();
-  void convert_again(const Segment& segment, std::size_t from, std::size_t to,
-                     std::uint64_t reads_before);
+  std::span<const std::uint8_t> read_again(const Segment& segment, std::size_t from, std::size_t to,
+                                           std::span<std::uint8_t> buffer);
+  void convert_again(std::span<const std::uint8_t> input, std::uint64_t reads_before,
+                     bool ends_input);
 
   const EditionProfile profile_;
   const std::size_t segment_bytes_;
   const int spins_;
   std::vector<std::unique_ptr<Segment>> ring_;
+  InputSource* source_ = nullptr;  // set while convert runs
 
-  // The calling thread's own.
-  Segment* filling_ = nullptr;
-  std::unique_ptr<std::uint8_t[]> carry_;  // the end of the last segment that was not a whole read
-  std::size_t carry_size_ = 0;
-  std::unique_ptr<std::uint8_t[]> probe_;  // bytes looked at to cut a segment read by its thread
-  bool finished_ = false;
-  bool failure_thrown_ = false;
+  // The calling thread's own: bytes looked at to cut a segment.
+  std::unique_ptr<std::uint8_t[]> probe_;
 
   // The writing thread's own (see write_ready): the sink, a converter that
   // converts again, straight into it, what the threads could not.
   ByteSink& sink_;
   Converter joiner_;
   Written written_;
-  bool input_over_ = false;                            // a last segment has been written out
   std::vector<std::span<const std::uint8_t>> pieces_;  // to write, in order
 
   // Segments are numbered in input order; segment n lives in ring_[n % size].
@@ -156,9 +140,11 @@ class ParallelConverter {
   bool stopped_ = false;                     // ended or failed: nothing more is written
   bool stopping_ = false;
   std::exception_ptr failure_;
+  bool failure_thrown_ = false;
   std::uint8_t attribute_;  // as written_, for the calling thread
   std::uint64_t reads_ = 0;
   bool ended_ = false;
+  std::vector<std::unique_ptr<std::uint8_t[]>> buffers_;  // one for each thread
   std::vector<std::thread> threads_;
 };
 

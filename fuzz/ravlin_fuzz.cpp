@@ -8,9 +8,11 @@
 // on how the file is cut into pieces when it is fed, nor on the sink's
 // capacity, nor on converting it on threads in small segments, and it
 // matches the plain model in reference.hpp.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -83,17 +85,32 @@ Outcome convert(const ravlin::EditionProfile& profile, std::span<const std::uint
   });
 }
 
-// The file converted on threads in segments of two reads, the smallest
-// there are, so that segment ends fall everywhere in a short file.
+// The file, for the threads to read.
+class MemorySource final : public ravlin::InputSource {
+ public:
+  explicit MemorySource(std::span<const std::uint8_t> file) : file_(file) {}
+  std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
+    if (offset >= file_.size()) return 0;
+    const std::size_t size = std::min<std::size_t>(bytes.size(), file_.size() - offset);
+    std::memcpy(bytes.data(), file_.data() + offset, size);
+    return size;
+  }
+
+ private:
+  std::span<const std::uint8_t> file_;
+};
+
+// The file converted on threads in small segments, so that segment ends
+// fall everywhere in a short file.
 Outcome convert_in_parallel(const ravlin::EditionProfile& profile,
                             std::span<const std::uint8_t> file,
                             const ravlin::ParallelOptions& options) {
   MemoryDrain drain;
   ravlin::ByteSink sink(drain, 16);
   ravlin::ParallelConverter converter(profile, sink, options);
-  return outcome_of(converter, sink, drain, [file](ravlin::ParallelConverter& running) {
-    if (running.feed(file)) running.finish();
-  });
+  MemorySource source(file);
+  return outcome_of(converter, sink, drain,
+                    [&source](ravlin::ParallelConverter& running) { running.convert(source); });
 }
 
 std::string hex(const Bytes& bytes) {
@@ -146,9 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome cut = convert(profile, file, pieces);
   expect_same("the outcome depends on how the input is fed", "one piece", whole, "pieces", cut);
   // Thread count, output room and segments in flight from the header, so
-  // that outputs overflow now and then.
+  // that outputs overflow now and then; segments of two reads, the fewest
+  // there are, or longer than the input kept for converting again.
   const ravlin::ParallelOptions options{.threads = std::size_t{2} + (header >> 4) % 2,
-                                        .segment_bytes = 0,
+                                        .segment_bytes = (size / 4) % 2 == 0 ? 0U : 3000U,
                                         .output_bytes = std::size_t{32} << ((header >> 5) & 7),
                                         .segments = 1 + size % 4};
   const Outcome parallel = convert_in_parallel(profile, file, options);

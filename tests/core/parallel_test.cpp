@@ -36,28 +36,14 @@ class MemorySource final : public InputSource {
   std::size_t fails_from_;
 };
 
-// Feeds pieces of piece bytes through feed(), or, when piece is 0, lets the
-// threads read the input themselves.
 Conversion convert_in_parallel(const EditionProfile& profile, const Bytes& input,
-                               const ParallelOptions& options, std::size_t piece) {
+                               const ParallelOptions& options) {
   MemoryDrain drain;
   ByteSink sink(drain, 64);
   ParallelConverter converter(profile, sink, options);
-  return outcome_of(converter, sink, drain, [&input, piece](ParallelConverter& running) {
-    if (piece == 0) {
-      MemorySource source(input);
-      running.convert_from(source);
-      return;
-    }
-    std::span<const std::uint8_t> rest(input);
-    bool more = true;
-    while (more && !rest.empty()) {
-      const std::size_t take = std::min(piece, rest.size());
-      more = running.feed(rest.first(take));
-      rest = rest.subspan(take);
-    }
-    if (more) running.finish();
-  });
+  MemorySource source(input);
+  return outcome_of(converter, sink, drain,
+                    [&source](ParallelConverter& running) { running.convert(source); });
 }
 
 Bytes bytes_of(const std::string& text) {
@@ -156,22 +142,18 @@ std::vector<InputCase> input_cases() {
   return cases;
 }
 
-struct Setting {
-  ParallelOptions options;  // segment_bytes 0: the smallest, two reads
-  std::size_t piece;
-};
-
-std::vector<Setting> settings() {
-  std::vector<Setting> all = {
-      {{.threads = 1, .segment_bytes = 0}, 0},
-      {{.threads = 2, .segment_bytes = 0, .spin = false}, 1000},
-      {{.threads = 3, .segment_bytes = 3000, .output_bytes = 700}, 0},
-      {{.threads = 3, .segment_bytes = 5000, .segments = 4}, 7919},
-      {{.threads = 2, .segment_bytes = 9000, .output_bytes = 2000, .segments = 1}, 0},
-      {{.threads = 3, .segment_bytes = std::size_t{32} * 1024}, 100000},
+// segment_bytes 0: the smallest, two reads.
+std::vector<ParallelOptions> settings() {
+  std::vector<ParallelOptions> all = {
+      {.threads = 1, .segment_bytes = 0},
+      {.threads = 2, .segment_bytes = 0, .spin = false},
+      {.threads = 3, .segment_bytes = 3000, .output_bytes = 700},
+      {.threads = 3, .segment_bytes = 5000, .segments = 4},
+      {.threads = 2, .segment_bytes = 9000, .output_bytes = 2000, .segments = 1},
+      {.threads = 3, .segment_bytes = std::size_t{32} * 1024},
   };
   // As the program runs it, on two processors and on many.
-  for (const std::size_t processors : {2, 16}) all.push_back({options_for(processors), 0});
+  for (const std::size_t processors : {2, 16}) all.push_back(options_for(processors));
   return all;
 }
 
@@ -180,15 +162,13 @@ TEST(ParallelConverter, GivesWhatOneConverterGives) {
   for (const EditionProfile* profile : {&edition_1_2, &edition_1_1}) {
     for (const InputCase& input_case : cases) {
       const Conversion expected = convert(*profile, input_case.input);
-      for (const Setting& setting : settings()) {
-        const ParallelOptions& options = setting.options;
+      for (const ParallelOptions& options : settings()) {
         SCOPED_TRACE(std::string(edition_name(*profile)) + ", " + input_case.label + ", " +
                      std::to_string(options.threads) + " threads, segments of " +
                      std::to_string(options.segment_bytes) + ", output " +
-                     std::to_string(options.output_bytes) + ", pieces of " +
-                     std::to_string(setting.piece));
-        const Conversion got =
-            convert_in_parallel(*profile, input_case.input, options, setting.piece);
+                     std::to_string(options.output_bytes) + ", " +
+                     std::to_string(options.segments) + " in flight");
+        const Conversion got = convert_in_parallel(*profile, input_case.input, options);
         ASSERT_EQ(got.output.size(), expected.output.size());
         ASSERT_TRUE(got.output == expected.output) << "first difference at " << [&] {
           return std::mismatch(got.output.begin(), got.output.end(), expected.output.begin())
@@ -215,23 +195,16 @@ TEST(ParallelConverter, CasesReachWhatTheyAreFor) {
   EXPECT_TRUE(ended.ended);
 }
 
-// Nothing after a parse error is written, nor is anything converted later.
+// Nothing after a parse error is written, though the threads have read and
+// converted well past it by then.
 TEST(ParallelConverter, StopsAtTheFirstParseError) {
-  const Bytes input = with_inserted(mixed_screens(60000, 9), 12345, "\x1B[K");
+  const Bytes input = with_inserted(mixed_screens(600000, 9), 12345, "\x1B[K");
   MemoryDrain drain;
   ByteSink sink(drain, 64);
   ParallelConverter converter(edition_1_2, sink, {.threads = 3, .segment_bytes = 3000});
-  EXPECT_THROW(
-      {
-        if (converter.feed(input)) converter.finish();
-      },
-      ParseError);
+  MemorySource source(input);
+  EXPECT_THROW(converter.convert(source), ParseError);
   sink.flush();
-  const std::size_t written = drain.written.size();
-  EXPECT_FALSE(converter.feed(input));
-  converter.finish();
-  sink.flush();
-  EXPECT_EQ(drain.written.size(), written);
   EXPECT_TRUE(drain.written == convert(edition_1_2, input).output);
 }
 
@@ -246,7 +219,7 @@ TEST(ParallelConverter, ReportsAFailedReadAfterWhatCameBefore) {
     ByteSink sink(drain, 64);
     ParallelConverter converter(edition_1_2, sink, {.threads = 3, .segment_bytes = 5000});
     MemorySource source(input, fails_from);
-    EXPECT_THROW(converter.convert_from(source), SourceFailed);
+    EXPECT_THROW(converter.convert(source), SourceFailed);
     sink.flush();
     ASSERT_LE(drain.written.size(), whole.size());
     EXPECT_TRUE(std::equal(drain.written.begin(), drain.written.end(), whole.begin()));
@@ -264,7 +237,7 @@ TEST(ParallelConverter, ParseErrorBeforeAFailedReadComesFirst) {
   ByteSink sink(drain, 64);
   ParallelConverter converter(edition_1_2, sink, {.threads = 3, .segment_bytes = 5000});
   MemorySource source(input, 120000);
-  EXPECT_THROW(converter.convert_from(source), ParseError);
+  EXPECT_THROW(converter.convert(source), ParseError);
   sink.flush();
   EXPECT_TRUE(drain.written == convert(edition_1_2, input).output);
 }

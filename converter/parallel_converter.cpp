@@ -69,7 +69,11 @@ ParallelOptions options_for(std::size_t processors) {
   options.segments = std::max<std::size_t>(segments_per_thread * options.threads, 6);
   options.segment_bytes = std::min(
       largest_segment, memory_in_flight / (options.threads + options.segments) / page * page);
-  options.output_bytes = 2 * options.segment_bytes;
+  // Output is mostly a little smaller than its input; a segment that
+  // outgrows this is converted again by the writing thread. Over a long
+  // run each segment's buffer is used to its end now and then, so this is
+  // what the ring keeps in memory.
+  options.output_bytes = options.segment_bytes + options.segment_bytes / 4;
   return options;
 }
 

@@ -50,6 +50,10 @@ class Converter {
   bool feed(std::span<const std::uint8_t> bytes);
   // The input has ended: converts the last, unterminated read.
   void finish();
+  // One whole read, as complete_read cuts it, when nothing from feed is
+  // pending: converts and counts it. Returns false once the end-of-input
+  // byte has been met. Throws ParseError.
+  bool convert_read(std::span<const std::uint8_t> chunk);
 
   bool ended() const { return ended_; }
   std::uint64_t reads() const { return reads_; }
@@ -75,7 +79,6 @@ class Converter {
 
  private:
   std::size_t chunk_bytes() const { return profile_.read_limit - 1; }
-  bool convert_read(std::span<const std::uint8_t> chunk);
   void go_to();
   [[noreturn]] void fail(const char* what, const char* line_end) const;
 

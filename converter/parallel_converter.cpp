@@ -59,7 +59,7 @@ ParallelOptions options_for(std::size_t processors) {
   // writes going while a slow segment is still converting.
   constexpr std::size_t memory_in_flight = std::size_t{1344} * 1024;
   constexpr std::size_t segments_per_thread = 3;
-  constexpr std::size_t largest_segment = std::size_t{64} * 1024;
+  constexpr std::size_t largest_segment = std::size_t{128} * 1024;
   constexpr std::size_t page = 4096;
   ParallelOptions options;
   // With processors to spare the calling thread keeps one and the others
@@ -204,7 +204,9 @@ void ParallelConverter::Segment::convert_reads(std::span<const std::uint8_t> inp
     const bool replaced = converter.replaced_start_attribute();
     const std::size_t output_before = output.buffered();
     const std::uint64_t reads_before = converter.reads();
-    more = converter.feed(input.subspan(at, take));
+    // Cut already: converted as it is, not cut again as feed would.
+    more = complete != 0 ? converter.convert_read(input.subspan(at, take))
+                         : converter.feed(input.subspan(at, take));
     at += take;
     if (more && last && at == input.size()) converter.finish();  // a short last read waits for it
     if (!used && converter.used_start_attribute()) {

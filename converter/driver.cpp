@@ -259,19 +259,24 @@ int convert_reporting(const FileNames& names, ByteSink& sink, const FileDrain& d
 
 // Disk space set aside for the BBS file before it is written, which makes
 // the writes cheaper: about as much as the input, when that is large. The
-// file's size stays what has been written; release_space gives back what
-// the output did not take.
+// file's size stays what has been written. True when space was asked for:
+// even a refusal (no room for all of it) can leave some set aside, which
+// release_space gives back with what the output did not take.
 bool reserve_space(int source, int target) {
   struct stat info {};
-  return ::fstat(source, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= reserve_from &&
-         ::fallocate(target, FALLOC_FL_KEEP_SIZE, 0, info.st_size) == 0;
+  if (::fstat(source, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < reserve_from) {
+    return false;
+  }
+  ::fallocate(target, FALLOC_FL_KEEP_SIZE, 0, info.st_size);  // only ever saves time
+  return true;
 }
 
-void release_space(int target) {
+// Cutting a file to its own size frees the blocks past its end. False when
+// that failed: the output is still whole, only space stays set aside.
+bool release_space(int target) {
   struct stat info {};
-  // Cutting a file to its own size frees the blocks past its end. Should
-  // that fail, the output is still whole: only space stays set aside.
-  if (::fstat(target, &info) == 0) (void)::ftruncate(target, info.st_size);
+  return ::fstat(target, &info) == 0 && S_ISREG(info.st_mode) &&
+         ::ftruncate(target, info.st_size) == 0;
 }
 
 int convert(const EditionProfile& profile, const FileNames& names, int source, int target) {

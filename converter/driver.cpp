@@ -37,12 +37,10 @@ constexpr int status_write_failed = 255;
 constexpr std::size_t read_block = std::size_t{128} * 1024;
 constexpr std::size_t write_block = std::size_t{128} * 1024;
 
-// Files from this size on are converted on several threads, when there is
-// more than one processor to run them. Smaller ones are not worth starting
-// threads for.
-constexpr off_t parallel_from = off_t{1024} * 1024;
-// From this input size on, the BBS file's space is set aside first.
-constexpr off_t reserve_from = off_t{1024} * 1024;
+// Files from this size on are large: converted on several threads, when
+// there is more than one processor to run them, and their BBS file's space
+// set aside first. Smaller ones are not worth either.
+constexpr off_t large_from = off_t{1024} * 1024;
 // Segment outputs are mostly larger than this and go out without a copy.
 constexpr std::size_t parallel_write_block = std::size_t{16} * 1024;
 
@@ -172,10 +170,13 @@ bool is_own_backup(const FileNames& names) {
 
 // True when the BBS name is another link to the (renamed) input, which
 // creating the BBS file would empty.
-bool bbs_is_input(int source, const std::string& bbs) {
-  struct stat in {};
+bool bbs_is_input(const struct stat& source, const std::string& bbs) {
   struct stat out {};
-  return ::fstat(source, &in) == 0 && ::stat(bbs.c_str(), &out) == 0 && same_file(in, out);
+  return ::stat(bbs.c_str(), &out) == 0 && same_file(source, out);
+}
+
+bool is_large(const struct stat& source) {
+  return S_ISREG(source.st_mode) && source.st_size >= large_from;
 }
 
 // Processors this process may run on.
@@ -184,12 +185,6 @@ std::size_t usable_processors() {
   CPU_ZERO(&set);
   if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
   return static_cast<std::size_t>(CPU_COUNT(&set));
-}
-
-// Whether the source is worth converting on several threads.
-bool worth_threads(int source) {
-  struct stat info {};
-  return ::fstat(source, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= parallel_from;
 }
 
 // A read of the source failed with this error number.
@@ -258,17 +253,12 @@ int convert_reporting(const FileNames& names, ByteSink& sink, const FileDrain& d
 }
 
 // Disk space set aside for the BBS file before it is written, which makes
-// the writes cheaper: about as much as the input, when that is large. The
-// file's size stays what has been written. True when space was asked for:
-// even a refusal (no room for all of it) can leave some set aside, which
-// release_space gives back with what the output did not take.
-bool reserve_space(int source, int target) {
-  struct stat info {};
-  if (::fstat(source, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < reserve_from) {
-    return false;
-  }
-  ::fallocate(target, FALLOC_FL_KEEP_SIZE, 0, info.st_size);  // only ever saves time
-  return true;
+// the writes cheaper: as much as the large input takes. The file's size
+// stays what has been written. Even a refusal (no room for all of it) can
+// leave some set aside, which release_space gives back with what the
+// output did not take.
+void reserve_space(int target, off_t size) {
+  ::fallocate(target, FALLOC_FL_KEEP_SIZE, 0, size);  // only ever saves time
 }
 
 // Cutting a file to its own size frees the blocks past its end. False when
@@ -279,10 +269,10 @@ bool release_space(int target) {
          ::ftruncate(target, info.st_size) == 0;
 }
 
-int convert(const EditionProfile& profile, const FileNames& names, int source, int target) {
+int convert(const EditionProfile& profile, const FileNames& names, int source, int target,
+            bool large) {
   FileDrain drain(target);
-  if (const std::size_t processors = worth_threads(source) ? usable_processors() : 1;
-      processors >= 2) {
+  if (const std::size_t processors = large ? usable_processors() : 1; processors >= 2) {
     ByteSink sink(drain, parallel_write_block);
     std::optional<ParallelConverter> converter;
     try {
@@ -355,7 +345,9 @@ int run(const EditionProfile& profile, int argc, const char* const* argv) {
     report_errno("open", names.backup, errno);
     return status_failed;
   }
-  if (bbs_is_input(source.get(), names.bbs)) {
+  struct stat input {};
+  const bool known = ::fstat(source.get(), &input) == 0;
+  if (known && bbs_is_input(input, names.bbs)) {
     report_file_failure("create", names.bbs, bbs_is_input_reason);
     return status_failed;
   }
@@ -365,9 +357,10 @@ int run(const EditionProfile& profile, int argc, const char* const* argv) {
     return status_failed;
   }
 
-  const bool reserved = reserve_space(source.get(), target.get());
-  int status = convert(profile, names, source.get(), target.get());
-  if (reserved) release_space(target.get());
+  const bool large = known && is_large(input);
+  if (large) reserve_space(target.get(), input.st_size);
+  int status = convert(profile, names, source.get(), target.get(), large);
+  if (large) release_space(target.get());
   source.close();
   if (!target.close() && status == 0) status = status_write_failed;
   return status;

@@ -23,6 +23,14 @@ class SegmentDrain final : public Drain {
     if (mode == Mode::refuse) throw SegmentFull{};
     if (mode == Mode::capture) captured = bytes;
   }
+  // What sink, whose drain this is, holds: valid until it is written to
+  // again. Empties it.
+  std::span<const std::uint8_t> take(ByteSink& sink) {
+    mode = Mode::capture;
+    captured = {};
+    sink.flush();
+    return captured;
+  }
 
   Mode mode = Mode::refuse;
   std::span<const std::uint8_t> captured;
@@ -40,6 +48,14 @@ void pause() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
 #endif
+}
+
+// Converts input as the part of a larger input that comes after the given
+// number of reads, with the attribute they left; ends_input: nothing follows.
+void convert_part(Converter& converter, std::span<const std::uint8_t> input,
+                  std::uint64_t reads_before, std::uint8_t attribute, bool ends_input) {
+  converter.restart(reads_before, attribute);
+  if (converter.feed(input) && ends_input) converter.finish();
 }
 
 // Spins until ready() holds or the spins run out.
@@ -94,12 +110,7 @@ struct ParallelConverter::Segment {
   // Whether converting the redo reads again takes in the end of the input.
   bool redo_ends_input() const { return last && redo_to == length; }
   // Its output, valid until the sink is written to again; empties the sink.
-  std::span<const std::uint8_t> take_output() {
-    drain.mode = SegmentDrain::Mode::capture;
-    drain.captured = {};
-    output.flush();
-    return drain.captured;
-  }
+  std::span<const std::uint8_t> take_output() { return drain.take(output); }
   void discard_output() {
     drain.mode = SegmentDrain::Mode::discard;
     output.flush();
@@ -111,13 +122,8 @@ struct ParallelConverter::Segment {
   std::span<const std::uint8_t> convert_again(std::span<const std::uint8_t> input,
                                               std::uint64_t reads_before, std::uint8_t attribute) {
     redo_drain.mode = SegmentDrain::Mode::refuse;
-    redo_converter.restart(reads_before, attribute);
-    const bool more = redo_converter.feed(input);
-    if (more && redo_ends_input()) redo_converter.finish();
-    redo_drain.mode = SegmentDrain::Mode::capture;
-    redo_drain.captured = {};
-    redo_output.flush();
-    return redo_drain.captured;
+    convert_part(redo_converter, input, reads_before, attribute, redo_ends_input());
+    return redo_drain.take(redo_output);
   }
 
   // Set by the calling thread before the segment is queued: the input from
@@ -374,7 +380,7 @@ bool ParallelConverter::convert(InputSource& source) {
   probe_ = std::make_unique_for_overwrite<std::uint8_t[]>(probe_bytes);
   std::exception_ptr stop;
   try {
-    cut_all(source);
+    cut_all();
   } catch (...) {  // a parse error met already, or a failed read here
     stop = std::current_exception();
   }
@@ -385,9 +391,9 @@ bool ParallelConverter::convert(InputSource& source) {
 
 // Hands the input to the threads segment by segment, until its end or
 // until the conversion stopped.
-void ParallelConverter::cut_all(InputSource& source) {
+void ParallelConverter::cut_all() {
   for (std::uint64_t offset = 0; !stopped();) {
-    const Cut cut = find_cut(source, offset);
+    const Cut cut = find_cut(offset);
     Segment& segment = free_segment();
     segment.offset = offset;
     segment.length = cut.length;
@@ -401,22 +407,21 @@ void ParallelConverter::cut_all(InputSource& source) {
 // The segment from offset on ends after its last whole read: either the
 // read that ends at the last line feed, or a full read after that. Only the
 // bytes needed to find that line feed are read here.
-ParallelConverter::Cut ParallelConverter::find_cut(InputSource& source, std::uint64_t offset) {
+ParallelConverter::Cut ParallelConverter::find_cut(std::uint64_t offset) {
   const std::size_t read_bytes = profile_.read_limit - 1;
   const std::uint64_t end = offset + segment_bytes_;
   const std::size_t window = std::min(probe_bytes, segment_bytes_);
-  if (source.read_at(end - window, {probe_.get(), window}) < window) {
+  if (source_->read_at(end - window, {probe_.get(), window}) < window) {
     return {0, true};  // the rest of the input: its thread finds out how much there is
   }
-  const std::uint64_t line_start = last_line_start(source, offset, end);
+  const std::uint64_t line_start = last_line_start(offset, end);
   const auto whole_reads = static_cast<std::size_t>(end - line_start) / read_bytes * read_bytes;
   return {static_cast<std::size_t>(line_start - offset) + whole_reads, false};
 }
 
 // Just after the last line feed in [from, to), or from when there is none.
 // The probe holds the last bytes before to already.
-std::uint64_t ParallelConverter::last_line_start(InputSource& source, std::uint64_t from,
-                                                 std::uint64_t to) {
+std::uint64_t ParallelConverter::last_line_start(std::uint64_t from, std::uint64_t to) {
   std::uint64_t start = to - std::min<std::uint64_t>(probe_bytes, to - from);
   for (;;) {
     const auto size = static_cast<std::size_t>(to - start);
@@ -429,7 +434,7 @@ std::uint64_t ParallelConverter::last_line_start(InputSource& source, std::uint6
     start = to - std::min<std::uint64_t>(probe_bytes, to - from);
     const auto wanted = static_cast<std::size_t>(to - start);
     // Shorter now than before: its thread finds the end.
-    if (source.read_at(start, {probe_.get(), wanted}) < wanted) return from;
+    if (source_->read_at(start, {probe_.get(), wanted}) < wanted) return from;
   }
 }
 
@@ -462,21 +467,24 @@ void ParallelConverter::submit(Segment& segment) {
 void ParallelConverter::wait_until_written() {
   std::unique_lock lock(mutex_);
   progress_.wait(lock, [this] { return joined_ == submitted_ && !writing_; });
-  if (failure_ && !failure_thrown_) {
-    failure_thrown_ = true;
-    std::rethrow_exception(failure_);
-  }
+  throw_failure_once();
 }
 
 // True once the end-of-input byte, the end of the input or a failure has
 // stopped the conversion; throws the failure the first time.
 bool ParallelConverter::stopped() {
   const std::lock_guard lock(mutex_);
+  throw_failure_once();
+  return stopped_;
+}
+
+// Under mutex_: the parse error or failed read that stopped the
+// conversion, the first time only.
+void ParallelConverter::throw_failure_once() {
   if (failure_ && !failure_thrown_) {
     failure_thrown_ = true;
     std::rethrow_exception(failure_);
   }
-  return stopped_;
 }
 
 bool ParallelConverter::ended() const {
@@ -556,9 +564,7 @@ std::span<const std::uint8_t> ParallelConverter::read_again(const Segment& segme
 // segments before it left, reads_before reads later.
 void ParallelConverter::convert_again(std::span<const std::uint8_t> input,
                                       std::uint64_t reads_before, bool ends_input) {
-  joiner_.restart(written_.reads + reads_before, written_.attribute);
-  const bool more = joiner_.feed(input);
-  if (more && ends_input) joiner_.finish();
+  convert_part(joiner_, input, written_.reads + reads_before, written_.attribute, ends_input);
 }
 
 }  // namespace ravlin

@@ -89,12 +89,13 @@ class ParallelConverter {
     bool last;
   };
 
-  void cut_all(InputSource& source);
-  Cut find_cut(InputSource& source, std::uint64_t offset);
-  std::uint64_t last_line_start(InputSource& source, std::uint64_t from, std::uint64_t to);
+  void cut_all();
+  Cut find_cut(std::uint64_t offset);
+  std::uint64_t last_line_start(std::uint64_t from, std::uint64_t to);
   Segment& free_segment();
   void submit(Segment& segment);
   bool stopped();
+  void throw_failure_once();
   void wait_until_written();
   void work(std::span<std::uint8_t> buffer);
   bool next_is_done(std::size_t ahead) const;

@@ -12,45 +12,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "converter.hpp"
+#include "hex.hpp"
+#include "in_memory.hpp"
 #include "parallel_converter.hpp"
 #include "profiles.hpp"
 #include "reference.hpp"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using ravlin::reference::Outcome;
-
-class MemoryDrain final : public ravlin::Drain {
- public:
-  void drain(std::span<const std::uint8_t> bytes) override {
-    written.insert(written.end(), bytes.begin(), bytes.end());
-  }
-  Bytes written;
-};
-
-// Runs feed(converter) and gathers its outcome: the bytes that reached the
-// drain, the parse-error message if one stopped it, and the stop state.
-template <typename AnyConverter, typename Feed>
-Outcome outcome_of(AnyConverter& converter, ravlin::ByteSink& sink, MemoryDrain& drain, Feed feed) {
-  Outcome outcome;
-  try {
-    feed(converter);
-  } catch (const ravlin::ParseError& error) {
-    outcome.console = error.what();
-  }
-  sink.flush();
-  outcome.output = std::move(drain.written);
-  outcome.ended = converter.ended();
-  outcome.reads = converter.reads();
-  return outcome;
-}
+using ravlin::testing::MemoryDrain;
+using ravlin::testing::MemorySource;
+using ravlin::testing::outcome_of;
 
 // How the file is fed: piece sizes used in turn, 0 meaning "the whole file".
 // A size byte of 0 feeds an empty piece before a piece of one byte.
@@ -64,7 +41,7 @@ Outcome convert(const ravlin::EditionProfile& profile, std::span<const std::uint
   MemoryDrain drain;
   ravlin::ByteSink sink(drain, feeding.sink_capacity);
   ravlin::Converter converter(profile, sink);
-  return outcome_of(converter, sink, drain, [file, &feeding](ravlin::Converter& running) {
+  return outcome_of<Outcome>(converter, sink, drain, [file, &feeding](ravlin::Converter& running) {
     std::span<const std::uint8_t> rest = file;
     bool more = true;
     for (std::size_t turn = 0; more && !rest.empty(); ++turn) {
@@ -85,21 +62,6 @@ Outcome convert(const ravlin::EditionProfile& profile, std::span<const std::uint
   });
 }
 
-// The file, for the threads to read.
-class MemorySource final : public ravlin::InputSource {
- public:
-  explicit MemorySource(std::span<const std::uint8_t> file) : file_(file) {}
-  std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
-    if (offset >= file_.size()) return 0;
-    const std::size_t size = std::min<std::size_t>(bytes.size(), file_.size() - offset);
-    std::memcpy(bytes.data(), file_.data() + offset, size);
-    return size;
-  }
-
- private:
-  std::span<const std::uint8_t> file_;
-};
-
 // The file converted on threads in small segments, so that segment ends
 // fall everywhere in a short file.
 Outcome convert_in_parallel(const ravlin::EditionProfile& profile,
@@ -109,24 +71,15 @@ Outcome convert_in_parallel(const ravlin::EditionProfile& profile,
   ravlin::ByteSink sink(drain, 16);
   ravlin::ParallelConverter converter(profile, sink, options);
   MemorySource source(file);
-  return outcome_of(converter, sink, drain,
-                    [&source](ravlin::ParallelConverter& running) { running.convert(source); });
-}
-
-std::string hex(const Bytes& bytes) {
-  std::string text;
-  char digits[4];
-  for (const std::uint8_t byte : bytes) {
-    std::snprintf(digits, sizeof digits, "%02X ", byte);
-    text += digits;
-  }
-  return text;
+  return outcome_of<Outcome>(converter, sink, drain, [&source](ravlin::ParallelConverter& running) {
+    running.convert(source);
+  });
 }
 
 void describe(const char* name, const Outcome& outcome) {
   std::fprintf(stderr, "%s: ended=%d reads=%llu console=\"%s\"\n  output=%s\n", name,
                outcome.ended ? 1 : 0, static_cast<unsigned long long>(outcome.reads),
-               outcome.console.c_str(), hex(outcome.output).c_str());
+               outcome.console.c_str(), ravlin::testing::to_hex(outcome.output).c_str());
 }
 
 bool same(const Outcome& a, const Outcome& b) {

@@ -15,35 +15,14 @@
 namespace ravlin::testing {
 namespace {
 
-// The input in memory, read by the converting threads. Reading from
-// fails_from on throws SourceFailed.
-struct SourceFailed {};
-
-class MemorySource final : public InputSource {
- public:
-  explicit MemorySource(const Bytes& input, std::size_t fails_from = SIZE_MAX)
-      : input_(input), fails_from_(fails_from) {}
-  std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
-    if (offset + bytes.size() > fails_from_) throw SourceFailed{};
-    if (offset >= input_.size()) return 0;
-    const std::size_t size = std::min(bytes.size(), input_.size() - offset);
-    std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(offset), size, bytes.begin());
-    return size;
-  }
-
- private:
-  const Bytes& input_;
-  std::size_t fails_from_;
-};
-
 Conversion convert_in_parallel(const EditionProfile& profile, const Bytes& input,
                                const ParallelOptions& options) {
   MemoryDrain drain;
   ByteSink sink(drain, 64);
   ParallelConverter converter(profile, sink, options);
   MemorySource source(input);
-  return outcome_of(converter, sink, drain,
-                    [&source](ParallelConverter& running) { running.convert(source); });
+  return outcome_of<Conversion>(converter, sink, drain,
+                                [&source](ParallelConverter& running) { running.convert(source); });
 }
 
 Bytes bytes_of(const std::string& text) {

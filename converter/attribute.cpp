@@ -58,12 +58,6 @@ std::uint8_t apply(std::int16_t slot, std::uint8_t a, std::uint8_t& blink) {
   return static_cast<std::uint8_t>((a & action.keep) | action.set | black);
 }
 
-// A 0 or 7 anywhere replaces the attribute whole, so what follows it no
-// longer depends on the attribute before the sequence.
-bool replaces_attribute(const Converter::Slots& slots) {
-  return std::any_of(slots.begin(), slots.end(), [](std::int16_t v) { return v == 0 || v == 7; });
-}
-
 // The set-attribute command when set, then the blink command when blink.
 // Whether a sequence blinks is anyone's guess, so when there is room both
 // are stored and only the ones asked for kept.
@@ -88,13 +82,6 @@ void write_sgr_commands(ByteSink& sink, bool set, std::uint8_t attribute, bool b
 }  // namespace
 
 void Converter::apply_sgr() {
-  if (profile_.keeps_attribute && !replaced_start_attribute_) {
-    if (replaces_attribute(slots_)) {
-      replaced_start_attribute_ = true;
-    } else {
-      used_start_attribute_ = true;
-    }
-  }
   std::uint8_t blink_requests = 0;
   std::uint8_t a = profile_.keeps_attribute ? attribute_ : 0x00;
   for (const std::int16_t slot : slots_) a = apply(slot, a, blink_requests);

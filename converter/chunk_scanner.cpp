@@ -26,15 +26,6 @@ std::size_t complete_read(const std::uint8_t* bytes, std::size_t available, std:
   return available >= limit ? limit : 0;
 }
 
-void Converter::restart(std::uint64_t reads, std::uint8_t attribute) {
-  reads_ = reads;
-  attribute_ = attribute;
-  ended_ = false;
-  pending_size_ = 0;
-  used_start_attribute_ = false;
-  replaced_start_attribute_ = false;
-}
-
 bool Converter::feed(std::span<const std::uint8_t> bytes) {
   if (ended_) return false;
   if (bytes.empty()) return true;  // data() may be null, which memchr and memcpy must not see

@@ -57,17 +57,6 @@ class Converter {
 
   bool ended() const { return ended_; }
   std::uint64_t reads() const { return reads_; }
-  std::uint8_t attribute() const { return attribute_; }
-
-  // Starts afresh at the start of a read, as though earlier input had
-  // counted reads and left the colour attribute: nothing pending, not ended.
-  // Lets input cut at read starts be converted piece by piece elsewhere.
-  void restart(std::uint64_t reads, std::uint8_t attribute);
-  // Whether an SGR sequence has built on the attribute this conversion
-  // started with, and whether one has replaced it whole (0 or 7) before
-  // that. Always false when the edition does not carry the attribute.
-  bool used_start_attribute() const { return used_start_attribute_; }
-  bool replaced_start_attribute() const { return replaced_start_attribute_; }
 
   // One read: copies and compresses its bytes, translating escape sequences.
   ChunkEnd convert_chunk(std::span<const std::uint8_t> chunk);
@@ -88,8 +77,6 @@ class Converter {
   bool ended_ = false;
   Slots slots_{absent, absent, absent, absent};
   std::uint8_t attribute_ = 0x07;
-  bool used_start_attribute_ = false;
-  bool replaced_start_attribute_ = false;
   // A read cut short by the end of a piece waits here for the rest.
   std::unique_ptr<std::uint8_t[]> pending_;
   std::size_t pending_size_ = 0;

@@ -1,23 +1,17 @@
 #include "driver.hpp"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
-#include <system_error>
 #include <utility>
 
 #include "converter.hpp"
-#include "parallel_converter.hpp"
 
 namespace ravlin {
 
@@ -37,12 +31,6 @@ constexpr int status_write_failed = 255;
 constexpr std::size_t read_block = std::size_t{128} * 1024;
 constexpr std::size_t write_block = std::size_t{128} * 1024;
 
-// Files from this size on are large: converted on several threads, when
-// there is more than one processor to run them, and their BBS file's space
-// set aside first. Smaller ones are not worth either.
-constexpr off_t large_from = off_t{1024} * 1024;
-// Segment outputs are mostly larger than this and go out without a copy.
-constexpr std::size_t parallel_write_block = std::size_t{16} * 1024;
 
 // Writes all of text, retrying short writes. False when a write failed.
 bool write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
@@ -54,35 +42,6 @@ bool write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
     }
     bytes += written;
     size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// Writes the pieces one after the other, a few in each call, retrying
-// short writes. False when a write failed.
-bool write_pieces(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
-  constexpr std::size_t most = 64;
-  std::array<iovec, most> vectors{};
-  while (!pieces.empty()) {
-    std::size_t count = 0;
-    for (; count < std::min(most, pieces.size()); ++count) {
-      vectors[count] = {const_cast<std::uint8_t*>(pieces[count].data()), pieces[count].size()};
-    }
-    const ssize_t written = ::writev(fd, vectors.data(), static_cast<int>(count));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    // Whatever the call left of a piece goes out with write_all.
-    auto left = static_cast<std::size_t>(written);
-    std::size_t done = 0;
-    for (; done < count && left >= pieces[done].size(); ++done) left -= pieces[done].size();
-    if (done < count) {
-      const std::span<const std::uint8_t> rest = pieces[done].subspan(left);
-      if (!write_all(fd, rest.data(), rest.size())) return false;
-      ++done;
-    }
-    pieces = pieces.subspan(done);
   }
   return true;
 }
@@ -139,10 +98,6 @@ class FileDrain final : public Drain {
     if (failed_) return;
     failed_ = !write_all(fd_, bytes.data(), bytes.size());
   }
-  void drain_pieces(std::span<const std::span<const std::uint8_t>> pieces) override {
-    if (failed_) return;
-    failed_ = !write_pieces(fd_, pieces);
-  }
   bool failed() const { return failed_; }
 
  private:
@@ -175,18 +130,6 @@ bool bbs_is_input(const struct stat& source, const std::string& bbs) {
   return ::stat(bbs.c_str(), &out) == 0 && same_file(source, out);
 }
 
-bool is_large(const struct stat& source) {
-  return S_ISREG(source.st_mode) && source.st_size >= large_from;
-}
-
-// Processors this process may run on.
-std::size_t usable_processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return static_cast<std::size_t>(CPU_COUNT(&set));
-}
-
 // A read of the source failed with this error number.
 struct ReadFailure {
   int error;
@@ -209,29 +152,6 @@ void read_through(Converter& converter, int source) {
   }
 }
 
-// The source as the threads of a ParallelConverter read it, each its own part.
-class FileSource final : public InputSource {
- public:
-  explicit FileSource(int fd) : fd_(fd) {}
-  std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-      const ssize_t got = ::pread(fd_, bytes.data() + filled, bytes.size() - filled,
-                                  static_cast<off_t>(offset + filled));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw ReadFailure{errno};
-      }
-      if (got == 0) break;
-      filled += static_cast<std::size_t>(got);
-    }
-    return filled;
-  }
-
- private:
-  int fd_;
-};
-
 // Runs convert(), then reports what stopped it, if anything, once the sink
 // has written out everything converted before.
 template <typename Convert>
@@ -252,39 +172,8 @@ int convert_reporting(const FileNames& names, ByteSink& sink, const FileDrain& d
   return drain.failed() ? status_write_failed : 0;
 }
 
-// Disk space set aside for the BBS file before it is written, which makes
-// the writes cheaper: as much as the large input takes. The file's size
-// stays what has been written. Even a refusal (no room for all of it) can
-// leave some set aside, which release_space gives back with what the
-// output did not take.
-void reserve_space(int target, off_t size) {
-  ::fallocate(target, FALLOC_FL_KEEP_SIZE, 0, size);  // only ever saves time
-}
-
-// Cutting a file to its own size frees the blocks past its end. False when
-// that failed: the output is still whole, only space stays set aside.
-bool release_space(int target) {
-  struct stat info {};
-  return ::fstat(target, &info) == 0 && S_ISREG(info.st_mode) &&
-         ::ftruncate(target, info.st_size) == 0;
-}
-
-int convert(const EditionProfile& profile, const FileNames& names, int source, int target,
-            bool large) {
+int convert(const EditionProfile& profile, const FileNames& names, int source, int target) {
   FileDrain drain(target);
-  if (const std::size_t processors = large ? usable_processors() : 1; processors >= 2) {
-    ByteSink sink(drain, parallel_write_block);
-    std::optional<ParallelConverter> converter;
-    try {
-      converter.emplace(profile, sink, options_for(processors));
-    } catch (const std::system_error&) {
-      // No thread could start: convert on this one below.
-    }
-    if (converter) {
-      FileSource input(source);
-      return convert_reporting(names, sink, drain, [&] { converter->convert(input); });
-    }
-  }
   ByteSink sink(drain, write_block);
   Converter converter(profile, sink);
   return convert_reporting(names, sink, drain, [&] { read_through(converter, source); });
@@ -346,8 +235,7 @@ int run(const EditionProfile& profile, int argc, const char* const* argv) {
     return status_failed;
   }
   struct stat input {};
-  const bool known = ::fstat(source.get(), &input) == 0;
-  if (known && bbs_is_input(input, names.bbs)) {
+  if (::fstat(source.get(), &input) == 0 && bbs_is_input(input, names.bbs)) {
     report_file_failure("create", names.bbs, bbs_is_input_reason);
     return status_failed;
   }
@@ -357,10 +245,7 @@ int run(const EditionProfile& profile, int argc, const char* const* argv) {
     return status_failed;
   }
 
-  const bool large = known && is_large(input);
-  if (large) reserve_space(target.get(), input.st_size);
-  int status = convert(profile, names, source.get(), target.get(), large);
-  if (large) release_space(target.get());
+  int status = convert(profile, names, source.get(), target.get());
   source.close();
   if (!target.close() && status == 0) status = status_write_failed;
   return status;

@@ -39,10 +39,6 @@ inline constexpr unsigned forbidden_repeat = 0x1A;
 class Drain {
  public:
   virtual void drain(std::span<const std::uint8_t> bytes) = 0;
-  // The pieces' bytes one after the other, as drain() would take them.
-  virtual void drain_pieces(std::span<const std::span<const std::uint8_t>> pieces) {
-    for (const auto piece : pieces) drain(piece);
-  }
 
  protected:
   ~Drain() = default;
@@ -81,13 +77,6 @@ class ByteSink {
   void advance(std::size_t count) { used_ += count; }
 
   void flush();
-  // Writes the pieces' bytes after those held, handing them on uncopied.
-  void write_pieces(std::span<const std::span<const std::uint8_t>> pieces) {
-    flush();
-    drain_.drain_pieces(pieces);
-  }
-  // Bytes held that the drain has not seen yet.
-  std::size_t buffered() const { return used_; }
 
  private:
   void write_slow(const std::uint8_t* bytes, std::size_t count);

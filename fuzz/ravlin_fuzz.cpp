@@ -6,8 +6,7 @@
 //
 // Checks, besides the sanitizers: the outcome of a conversion does not depend
 // on how the file is cut into pieces when it is fed, nor on the sink's
-// capacity, nor on converting it on threads in small segments, and it
-// matches the plain model in reference.hpp.
+// capacity, and it matches the plain model in reference.hpp.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +17,6 @@
 #include "converter.hpp"
 #include "hex.hpp"
 #include "in_memory.hpp"
-#include "parallel_converter.hpp"
 #include "profiles.hpp"
 #include "reference.hpp"
 
@@ -26,7 +24,6 @@ namespace {
 
 using ravlin::reference::Outcome;
 using ravlin::testing::MemoryDrain;
-using ravlin::testing::MemorySource;
 using ravlin::testing::outcome_of;
 
 // How the file is fed: piece sizes used in turn, 0 meaning "the whole file".
@@ -59,20 +56,6 @@ Outcome convert(const ravlin::EditionProfile& profile, std::span<const std::uint
       rest = rest.subspan(size);
     }
     if (more) running.finish();
-  });
-}
-
-// The file converted on threads in small segments, so that segment ends
-// fall everywhere in a short file.
-Outcome convert_in_parallel(const ravlin::EditionProfile& profile,
-                            std::span<const std::uint8_t> file,
-                            const ravlin::ParallelOptions& options) {
-  MemoryDrain drain;
-  ravlin::ByteSink sink(drain, 16);
-  ravlin::ParallelConverter converter(profile, sink, options);
-  MemorySource source(file);
-  return outcome_of<Outcome>(converter, sink, drain, [&source](ravlin::ParallelConverter& running) {
-    running.convert(source);
   });
 }
 
@@ -115,15 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome whole = convert(profile, file, Feeding{});
   const Outcome cut = convert(profile, file, pieces);
   expect_same("the outcome depends on how the input is fed", "one piece", whole, "pieces", cut);
-  // Thread count, output room and segments in flight from the header, so
-  // that outputs overflow now and then; segments of two reads, the fewest
-  // there are, or longer than the input kept for converting again.
-  const ravlin::ParallelOptions options{.threads = std::size_t{2} + (header >> 4) % 2,
-                                        .segment_bytes = (size / 4) % 2 == 0 ? 0U : 3000U,
-                                        .output_bytes = std::size_t{32} << ((header >> 5) & 7),
-                                        .segments = 1 + size % 4};
-  const Outcome parallel = convert_in_parallel(profile, file, options);
-  expect_same("threads and one converter disagree", "one converter", whole, "threads", parallel);
   const Outcome model = ravlin::reference::convert(profile, file);
   expect_same("the converter and the model disagree", "converter", whole, "model", model);
   return 0;

@@ -1,8 +1,7 @@
-// Files large enough to be converted on several threads, where the machine
-// has more than one processor: the BBS file, console and status are those
-// of a conversion on one thread, also when it stops early or writes fail.
-#include <sys/stat.h>
-
+// Files of several megabytes, many times the program's read and write
+// blocks: converted whole in constant memory, with the same BBS file,
+// console and status as a small file, also when it stops early or writes
+// fail.
 #include <algorithm>
 #include <tuple>
 
@@ -31,7 +30,7 @@ const EndCase large_cases[] = {
 class LargeFile : public EndTest,
                   public ::testing::WithParamInterface<std::tuple<Edition, EndCase>> {};
 
-TEST_P(LargeFile, ConvertsAsOneThreadWould) {
+TEST_P(LargeFile, ConvertsAsASmallFileWould) {
   const auto& [edition, large] = GetParam();
   convert_and_check(edition, large);
 }
@@ -65,26 +64,6 @@ TEST_P(LargeFileFault, SizeLimitKeepsWhatFits) {
   EXPECT_TRUE(
       holds(folder, "MENU.Bbs",
             Bytes(large_text.begin(), large_text.begin() + static_cast<std::ptrdiff_t>(limit))));
-}
-
-// Space may be set aside for a large BBS file before it is written; what
-// the output did not need must be given back at the end.
-TEST_P(LargeFileFault, NoSpaceStaysSetAsidePastTheEnd) {
-  Bytes runs;
-  for (std::size_t line = 0; line < std::size_t{16} * 1024; ++line) {
-    runs.insert(runs.end(), 200, 'A');
-    runs.insert(runs.end(), {0x0D, 0x0A});
-  }
-  folder.write("MENU.GBS", runs);
-
-  const RunResult result = run(GetParam(), {"MENU.GBS"});
-
-  ASSERT_EQ(result.status, 0) << result;
-  struct stat info {};
-  ASSERT_EQ(::stat((folder.path() / "MENU.Bbs").c_str(), &info), 0);
-  EXPECT_LT(info.st_size, static_cast<off_t>(runs.size() / 10));  // 5 bytes a line
-  const off_t allocated = static_cast<off_t>(info.st_blocks) * 512;
-  EXPECT_LE(allocated, info.st_size + off_t{256} * 1024) << "size " << info.st_size;
 }
 
 INSTANTIATE_TEST_SUITE_P(, LargeFileFault, ::testing::ValuesIn(both_editions),

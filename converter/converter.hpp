@@ -9,17 +9,31 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "output_codes.hpp"
 #include "profile.hpp"
 
 namespace ravlin {
 
-// A sequence the converter cannot translate. what() is the console text.
+// A sequence the converter cannot translate. what() is the console text;
+// sequence() is the sequence as far as it was read, written readably
+// ("ESC [ ? 7 h"), for callers that name it.
 class ParseError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  ParseError(const std::string& message, std::string sequence)
+      : std::runtime_error(message), sequence_(std::move(sequence)) {}
+  const std::string& sequence() const { return sequence_; }
+
+ private:
+  std::string sequence_;
 };
+
+// Bytes of an escape sequence written readably: "ESC", numbers whole,
+// other printable bytes as themselves and the rest in hexadecimal, one
+// space between: "ESC [ 0 ; 44 m", "ESC [ 1 0xB9".
+std::string readable_sequence(std::span<const std::uint8_t> bytes);
 
 // Input bytes with a meaning of their own.
 namespace input {
@@ -69,7 +83,7 @@ class Converter {
  private:
   std::size_t chunk_bytes() const { return profile_.read_limit - 1; }
   void go_to();
-  [[noreturn]] void fail(const char* what, const char* line_end) const;
+  [[noreturn]] void fail(const char* what, const char* line_end, std::string_view sequence) const;
 
   const EditionProfile profile_;
   ByteSink& sink_;

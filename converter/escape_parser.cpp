@@ -59,8 +59,33 @@ constexpr unsigned non_negative(std::int16_t slot) {
 
 }  // namespace
 
-void Converter::fail(const char* what, const char* line_end) const {
-  throw ParseError(std::string(what) + ", line " + std::to_string(reads_) + line_end);
+void Converter::fail(const char* what, const char* line_end, std::string_view sequence) const {
+  throw ParseError(std::string(what) + ", line " + std::to_string(reads_) + line_end,
+                   std::string(sequence));
+}
+
+std::string readable_sequence(std::span<const std::uint8_t> bytes) {
+  static constexpr char hex_digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (!text.empty()) text += ' ';
+    const std::uint8_t b = bytes[at];
+    if (b == input::escape) {
+      text += "ESC";
+      ++at;
+    } else if (is_digit(b)) {
+      for (; at < bytes.size() && is_digit(bytes[at]); ++at) text += static_cast<char>(bytes[at]);
+    } else if (b > 0x20 && b < 0x7F) {
+      text += static_cast<char>(b);
+      ++at;
+    } else {
+      text += "0x";
+      text += hex_digits[b >> 4];
+      text += hex_digits[b & 0x0F];
+      ++at;
+    }
+  }
+  return text;
 }
 
 namespace {
@@ -95,6 +120,21 @@ constexpr bool ends_parameters(std::uint8_t b) {
   return !is_digit(b) && b != parameter_separator;
 }
 
+// The sequence at read[esc] that stopped at read[at], written readably: up
+// to its final byte when one follows within the read, so that the reader
+// sees "ESC [ ? 7 h" rather than where parsing gave up.
+std::string offending(std::span<const std::uint8_t> read, std::size_t esc, std::size_t at) {
+  constexpr auto is_inner = [](std::uint8_t b) { return b >= 0x20 && b <= 0x3F; };
+  constexpr auto is_final = [](std::uint8_t b) { return b >= 0x40 && b <= 0x7E; };
+  std::size_t end = at;
+  while (end < read.size() && is_inner(read[end])) ++end;
+  if (end == read.size()) {
+    return readable_sequence(read.subspan(esc)) + " (cut off by the end of a read)";
+  }
+  if (end > at && !is_final(read[end])) return readable_sequence(read.subspan(esc, end - esc));
+  return readable_sequence(read.subspan(esc, end + 1 - esc));
+}
+
 }  // namespace
 
 std::size_t Converter::parse_escape(std::span<const std::uint8_t> chunk, std::size_t esc) {
@@ -115,13 +155,14 @@ std::size_t Converter::parse_escape(std::span<const std::uint8_t> chunk, std::si
       at < chunk.size() && ends_parameters(chunk.back())
           ? read_parameters([bytes = chunk.data()](std::size_t i) { return bytes[i]; }, at, slots_)
           : read_parameters(byte_at, at, slots_);
-  if (parameters.count > slot_count) fail("Too complicated", "");
+  if (parameters.count > slot_count)
+    fail("Too complicated", "", offending(chunk, esc, parameters.end));
   at = parameters.end;
 
   const CommandTable& commands =
       profile_.accepts_save_restore ? commands_with_save_restore : commands_without_save_restore;
   switch (commands[byte_at(at)]) {
-    case Command::unknown: fail("Unknown ANSI command", "\n");
+    case Command::unknown: fail("Unknown ANSI command", "\n", offending(chunk, esc, at));
     case Command::cursor_up: emit_cursor(code::cursor_up); break;        // CUU
     case Command::cursor_down: emit_cursor(code::cursor_down); break;    // CUD
     case Command::cursor_right: emit_cursor(code::cursor_right); break;  // CUF

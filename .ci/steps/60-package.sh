@@ -42,9 +42,9 @@ for edition in 1.2 1.1; do
   [[ -x "${program}" ]] || fail "${program} is not installed"
   file "${program}" | grep -q 'ELF .* executable' || fail "${program} is not a program"
 done
-[[ -f "${prefix}/share/man/man1/ravlin.1" ]] || fail "the manual page is not installed"
+[[ -f "${prefix}/share/man/man1/ravlin-1.2.1" ]] || fail "the manual page is not installed"
 [[ -f "${prefix}/share/doc/ravlin/README.md" ]] || fail "the README is not installed"
-check_manual_page "${prefix}/share/man/man1/ravlin.1"
+check_manual_page "${prefix}/share/man/man1/ravlin-1.2.1"
 
 (cd build/release && rm -f ./*.deb && cpack -G DEB)
 mapfile -t packages < <(find build/release -maxdepth 1 -name 'ravlin_1.2_*.deb')
@@ -60,7 +60,7 @@ if dpkg-query -W -f='${Status}' ravlin 2>/dev/null | grep -q 'ok installed'; the
 fi
 dpkg -i "${deb}"
 installed_package=true
-man -w ravlin | grep -qx /usr/share/man/man1/ravlin.1 || fail "man does not find the page"
+man -w ravlin-1.2 | grep -qx /usr/share/man/man1/ravlin-1.2.1 || fail "man does not find the page"
 
 # Each installed program converts the sample as the build does.
 for edition in 1.2 1.1; do

@@ -234,3 +234,40 @@ TEST(EscapeParser, LargestCursorCount) {
 
 }  // namespace
 }  // namespace ravlin::testing
+
+namespace ravlin::testing {
+namespace {
+
+// A parse error names the sequence it stopped on, as far as it was read.
+TEST(EscapeParser, ErrorsNameTheSequence) {
+  struct {
+    std::string_view input;
+    std::string_view sequence;
+  } const cases[] = {
+      {"\x1b[?7h", "ESC [ ? 7 h"},
+      {"AB\x1b[2Kxy", "ESC [ 2 K"},
+      {"\x1b[0;44;1;5;34m", "ESC [ 0 ; 44 ; 1 ; 5 ; 34 m"},
+      {"\x1b[1\xb9", "ESC [ 1 0xB9"},
+      {"\x1b[1;2\r\n", "ESC [ 1 ; 2 0x0D"},
+      {"\x1b[ 1q", "ESC [ 0x20 1 q"},
+      {"\x1b[12;3", "ESC [ 12 ; 3 (cut off by the end of a read)"},
+      {"\x1b[=3", "ESC [ = 3 (cut off by the end of a read)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const Bytes input = from_text(c.input);
+    MemoryDrain drain;
+    ByteSink sink(drain);
+    Converter converter(edition_1_2, sink);
+    try {
+      converter.feed(input);
+      converter.finish();
+      ADD_FAILURE() << "no parse error";
+    } catch (const ParseError& error) {
+      EXPECT_EQ(error.sequence(), c.sequence);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ravlin::testing

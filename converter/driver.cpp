@@ -31,7 +31,6 @@ constexpr int status_write_failed = 255;
 constexpr std::size_t read_block = std::size_t{128} * 1024;
 constexpr std::size_t write_block = std::size_t{128} * 1024;
 
-
 // Writes all of text, retrying short writes. False when a write failed.
 bool write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
   while (size > 0) {

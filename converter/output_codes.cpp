@@ -26,16 +26,23 @@ void ByteSink::write_slow(const std::uint8_t* bytes, std::size_t count) {
 }
 
 namespace {
-void put_repeat(ByteSink& sink, std::uint8_t byte, unsigned count) {
+
+void put_repeat(ByteSink& sink, std::uint8_t byte, std::size_t count) {
   const std::uint8_t command[] = {code::repeat, byte, static_cast<std::uint8_t>(count)};
   sink.write(command, sizeof command);
 }
+
+void put_video(ByteSink& sink, std::uint8_t command_code) {
+  const std::uint8_t command[] = {code::video, command_code};
+  sink.write(command, sizeof command);
+}
+
 }  // namespace
 
-// A run of exactly 26 keeps its old form, one literal and a repeat of 25.
-// Longer runs are cut greedily into commands of at most 255, each piece
+// A run of exactly 26 is one literal and a repeat of 25. Longer runs than
+// one count holds are cut greedily into commands of at most 255, each piece
 // chosen so that what is left is never below the minimum nor 26.
-void write_long_repeat(ByteSink& sink, std::uint8_t byte, std::size_t run) {
+void write_repeat(ByteSink& sink, std::uint8_t byte, std::size_t run) {
   if (run == code::forbidden_repeat) {
     sink.put(byte);
     put_repeat(sink, byte, code::forbidden_repeat - 1);
@@ -43,28 +50,30 @@ void write_long_repeat(ByteSink& sink, std::uint8_t byte, std::size_t run) {
   }
   while (run > code::max_repeat) {
     std::size_t piece = code::max_repeat;
-    std::size_t rest = run - piece;
+    const std::size_t rest = run - piece;
     if (rest < code::min_repeat) {
       piece = run - code::min_repeat;
     } else if (rest == code::forbidden_repeat) {
       piece = code::max_repeat - 1;
     }
-    put_repeat(sink, byte, static_cast<unsigned>(piece));
+    put_repeat(sink, byte, piece);
     run -= piece;
   }
-  put_repeat(sink, byte, static_cast<unsigned>(run));
+  put_repeat(sink, byte, run);
 }
 
-void write_many_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count) {
-  // Whole batches of commands at a time: a long move is one copy, not many.
-  constexpr std::size_t batch = 32;
-  std::uint8_t commands[2 * batch];
-  for (std::size_t i = 0; i < batch; ++i) {
-    commands[2 * i] = code::video;
-    commands[2 * i + 1] = cursor_code;
-  }
-  for (; count >= batch; count -= batch) sink.write(commands, sizeof commands);
-  sink.write(commands, std::size_t{2} * count);
+void write_set_attribute(ByteSink& sink, std::uint8_t attribute) {
+  const std::uint8_t command[] = {code::video, code::set_attribute, code::attribute_lead,
+                                  attribute};
+  sink.write(command, sizeof command);
+}
+
+void write_blink(ByteSink& sink) {
+  put_video(sink, code::blink);
+}
+
+void write_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count) {
+  for (unsigned i = 0; i < count; ++i) put_video(sink, cursor_code);
 }
 
 void write_goto(ByteSink& sink, unsigned row, unsigned column) {

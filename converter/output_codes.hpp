@@ -68,14 +68,6 @@ class ByteSink {
     }
   }
 
-  // Room for at least count more bytes without a flush, for the callers
-  // that store a fixed-size block and keep only part of it (see advance).
-  bool has_room(std::size_t count) const { return capacity_ - used_ >= count; }
-  // Where the next byte goes; valid for as many bytes as has_room allows.
-  std::uint8_t* end() { return buffer_.get() + used_; }
-  // Keeps count bytes stored at end(); the caller checked has_room(count).
-  void advance(std::size_t count) { used_ += count; }
-
   void flush();
 
  private:
@@ -87,50 +79,17 @@ class ByteSink {
   std::unique_ptr<std::uint8_t[]> buffer_;
 };
 
-// The commands, byte for byte. The ones colour art writes all the time are
-// inline, their rare forms out of line.
-void write_long_repeat(ByteSink& sink, std::uint8_t byte, std::size_t run);
-void write_many_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count);
+// The commands, byte for byte. Every command byte of a BBS file is written
+// by one of these.
 
-inline void write_repeat(ByteSink& sink, std::uint8_t byte, std::size_t run) {
-  if (run > code::max_repeat || run == code::forbidden_repeat) {
-    write_long_repeat(sink, byte, run);
-    return;
-  }
-  const std::uint8_t command[] = {code::repeat, byte, static_cast<std::uint8_t>(run)};
-  sink.write(command, sizeof command);
-}
-
-inline void write_set_attribute(ByteSink& sink, std::uint8_t attribute) {
-  const std::uint8_t command[] = {code::video, code::set_attribute, code::attribute_lead,
-                                  attribute};
-  sink.write(command, sizeof command);
-}
-
-inline void write_cursor(ByteSink& sink, std::uint8_t cursor_code) {
-  const std::uint8_t command[] = {code::video, cursor_code};
-  sink.write(command, sizeof command);
-}
-
-inline void write_blink(ByteSink& sink) {
-  write_cursor(sink, code::blink);
-}
-
-// count times. Up to a block of commands are stored whole and only count
-// of them kept.
-inline void write_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count) {
-  constexpr std::size_t block = 32;
-  if (count > block || !sink.has_room(2 * block)) {
-    write_many_cursor(sink, cursor_code, count);
-    return;
-  }
-  std::uint8_t* const out = sink.end();
-  for (std::size_t i = 0; i < block; ++i) {
-    out[2 * i] = code::video;
-    out[2 * i + 1] = cursor_code;
-  }
-  sink.advance(std::size_t{2} * count);
-}
+// A run of run equal bytes: repeat commands of 5 to 255 bytes, never 26.
+void write_repeat(ByteSink& sink, std::uint8_t byte, std::size_t run);
+// attribute is written as given; the caller sets code::attribute_written.
+void write_set_attribute(ByteSink& sink, std::uint8_t attribute);
+void write_blink(ByteSink& sink);
+// The cursor command cursor_code (cursor_up ... code_7), count times.
+void write_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count);
+// Row and column are cut to their low 8 bits.
 void write_goto(ByteSink& sink, unsigned row, unsigned column);
 void write_clear_screen(ByteSink& sink);
 

@@ -6,7 +6,7 @@
 //
 // Checks, besides the sanitizers: the outcome of a conversion does not depend
 // on how the file is cut into pieces when it is fed, nor on the sink's
-// capacity, and it matches the plain model in reference.hpp.
+// capacity, and it matches the plain model in reference_model.hpp.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +18,7 @@
 #include "hex.hpp"
 #include "in_memory.hpp"
 #include "profiles.hpp"
-#include "reference.hpp"
+#include "reference_model.hpp"
 
 namespace {
 

@@ -49,6 +49,27 @@ inline void expect_conversion(const EditionProfile& profile, std::string_view in
   expect_conversion(profile, from_hex(input_hex), from_hex(output_hex), console, ended);
 }
 
+// Input as a reader of the tables sees it, with a note: "ESC[1;2J ignores
+// its parameters", "A\x1A B".
+inline std::string describe(std::string_view input, std::string_view note) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (const char c : input) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b == 0x1B) {
+      text += "ESC";
+    } else if (b >= 0x20 && b < 0x7F) {
+      text += c;
+    } else {
+      text += "\\x";
+      text += digits[b >> 4];
+      text += digits[b & 0x0F];
+    }
+  }
+  if (!note.empty()) text.append(" ").append(note);
+  return text;
+}
+
 // "Unknown ANSI command, line N\n" and "Too complicated, line N".
 inline std::string unknown_command(unsigned long long line) {
   return "Unknown ANSI command, line " + std::to_string(line) + "\n";

@@ -1,5 +1,5 @@
 // The scanner copies literal spans and measures runs many bytes at a time.
-// These tests hold it to a plain byte-at-a-time model of the same rules, on
+// These tests hold it to the plain byte-at-a-time reference model, on
 // inputs that put runs, input codes and escape sequences at every offset
 // around 16- and 32-byte boundaries and around the ends of reads.
 #include <gtest/gtest.h>
@@ -10,87 +10,15 @@
 
 #include "convert.hpp"
 #include "profiles.hpp"
+#include "reference_model.hpp"
 
 namespace ravlin::testing {
 namespace {
 
-// Escape sequences whose translation is the same in both editions and
-// whatever the current attribute.
-struct Escape {
-  const char* sequence;
-  const char* output_hex;
+// Escape sequences that both editions translate.
+constexpr std::array<const char*, 6> escapes = {
+    "\x1B[2J", "\x1B[3C", "\x1B[0m", "\x1B[12;40H", "\x1B[A", "\x1B[1;33;44m",
 };
-constexpr std::array<Escape, 5> escapes = {{
-    {"\x1B[2J", "0C"},
-    {"\x1B[3C", "16 06 16 06 16 06"},
-    {"\x1B[0m", "16 01 10 87"},
-    {"\x1B[12;40H", "16 08 0C 28"},
-    {"\x1B[A", "16 03"},
-}};
-
-Bytes repeat_command(std::uint8_t byte, std::size_t run) {
-  MemoryDrain drain;
-  ByteSink sink(drain);
-  write_repeat(sink, byte, run);
-  sink.flush();
-  return drain.written;
-}
-
-// The model's escape sequences: appends the translation of the sequence at
-// input[at] and returns the position after it.
-std::size_t model_escape(const Bytes& input, std::size_t at, std::size_t end, Bytes& out) {
-  if (at + 1 == end || input[at + 1] != '[') return at + 1;  // a lone ESC is dropped
-  for (const Escape& escape : escapes) {
-    const std::string_view sequence = escape.sequence;
-    if (end - at >= sequence.size() &&
-        std::equal(sequence.begin(), sequence.end(),
-                   input.begin() + static_cast<std::ptrdiff_t>(at))) {
-      out = out + from_hex(escape.output_hex);
-      return at + sequence.size();
-    }
-  }
-  throw std::logic_error("the model knows no such sequence");
-}
-
-// The model of one read, input[start] to input[end]; false at 0x1A.
-bool model_read(const Bytes& input, std::size_t start, std::size_t end, Bytes& out) {
-  std::size_t at = start;
-  while (at < end) {
-    const std::uint8_t b = input[at];
-    if (b == 0x00) return true;
-    if (b == 0x1A) return false;
-    if (b == 0x1B) {
-      at = model_escape(input, at, end, out);
-      continue;
-    }
-    std::size_t run = 1;
-    while (at + run < end && input[at + run] == b) ++run;
-    if (run >= 5) {
-      out = out + repeat_command(b, run);
-      at += run;
-    } else {
-      out.push_back(b);
-      ++at;
-    }
-  }
-  return true;
-}
-
-// The model: one read at a time, one byte at a time.
-Bytes model_conversion(const Bytes& input, const EditionProfile& profile) {
-  const std::size_t read_size = profile.read_limit - 1;
-  Bytes out;
-  std::size_t start = 0;
-  while (start < input.size()) {
-    std::size_t end = start;
-    while (end < input.size() && end - start < read_size) {
-      if (input[end++] == 0x0A) break;
-    }
-    if (!model_read(input, start, end, out)) break;
-    start = end;
-  }
-  return out;
-}
 
 // "" when equal, else where the outputs part and what each holds there.
 std::string first_difference(const Bytes& actual, const Bytes& expected) {
@@ -126,12 +54,14 @@ constexpr std::array<std::size_t, 4> pieces = {0, 1, 7, 33};
 
 void expect_like_model(const Bytes& input, const std::string& label) {
   for (const Edition& edition : editions) {
-    const Bytes expected = model_conversion(input, edition.profile);
+    const reference::Outcome expected = reference::convert(edition.profile, input);
     for (const std::size_t piece : pieces) {
       const Conversion result = convert(edition.profile, input, piece);
-      ASSERT_EQ(result.console, "") << label << ", edition " << edition.name;
-      ASSERT_EQ(first_difference(result.output, expected), "")
+      ASSERT_EQ(result.console, expected.console) << label << ", edition " << edition.name;
+      ASSERT_EQ(first_difference(result.output, expected.output), "")
           << label << ", edition " << edition.name << ", pieces of " << piece;
+      ASSERT_EQ(result.ended, expected.ended) << label << ", edition " << edition.name;
+      ASSERT_EQ(result.reads, expected.reads) << label << ", edition " << edition.name;
     }
   }
 }
@@ -154,7 +84,7 @@ TEST(FastPath, RunsAtEveryOffsetOfALine) {
 TEST(FastPath, InputCodesAndSequencesAtEveryOffset) {
   std::vector<Bytes> specials = {from_hex("00"), from_hex("1A"), from_hex("1B 71"),
                                  from_hex("1B 1B 5B 41")};
-  for (const Escape& escape : escapes) specials.push_back(from_text(escape.sequence));
+  for (const char* escape : escapes) specials.push_back(from_text(escape));
   for (std::size_t offset = 0; offset <= 40; ++offset) {
     for (const Bytes& special : specials) {
       const Bytes input = filler(offset) + special + filler(40 - offset, 3) + repeated('-', 6) +
@@ -208,7 +138,7 @@ Bytes random_screen(Random& random) {
     while (input.size() < end) {
       const std::size_t pick = random.below(100);
       if (pick < 10) {
-        input = input + from_text(escapes[random.below(escapes.size())].sequence);
+        input = input + from_text(escapes[random.below(escapes.size())]);
       } else if (pick == 10) {
         input.push_back(random.below(4) == 0 ? 0x1A : 0x00);
       } else {

@@ -1,5 +1,6 @@
 // A plain, byte-at-a-time model of the whole conversion, written to be read
-// rather than to be fast. The fuzz target holds the converter to it.
+// rather than to be fast. The core tests and the fuzz target hold the
+// converter to it.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "reference.hpp"
+#include "reference_model.hpp"
 
 #include <array>
 #include <vector>

@@ -1,0 +1,84 @@
+// Setting up a conversion, and cutting the bytes fed to it into reads: up
+// to and including a line feed, at most one read's size, as a reader that
+// takes the input one line at a time would.
+#include "converter.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "input_codes.hpp"
+
+namespace ravlin {
+
+namespace {
+
+// Length of the read that starts at bytes: up to and including the first
+// line feed, at most size bytes. Zero when the read is not complete yet.
+std::size_t complete_read(const std::uint8_t* bytes, std::size_t available, std::size_t size) {
+  const std::size_t look = std::min(available, size);
+  if (const void* lf = std::memchr(bytes, input::line_feed, look)) {
+    return static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - bytes) + 1;
+  }
+  return available >= size ? size : 0;
+}
+
+}  // namespace
+
+Converter::Converter(const EditionProfile& profile, ByteSink& sink)
+    : profile_(profile),
+      read_size_(profile.read_limit - 1),  // the limit counts the terminator
+      sink_(sink),
+      pending_(std::make_unique_for_overwrite<std::uint8_t[]>(read_size_)) {}
+
+bool Converter::feed(std::span<const std::uint8_t> bytes) {
+  if (ended_) return false;
+  if (bytes.empty()) return true;  // data() may be null, which memchr and memcpy must not see
+  const std::uint8_t* next = bytes.data();
+  std::size_t left = bytes.size();
+
+  if (pending_size_ > 0) {
+    // Complete the read that the previous piece cut short.
+    std::size_t take = complete_read(next, left, read_size_ - pending_size_);
+    const bool complete = take > 0;
+    if (!complete) take = left;
+    std::memcpy(pending_.get() + pending_size_, next, take);
+    pending_size_ += take;
+    next += take;
+    left -= take;
+    if (!complete) return true;
+    const std::size_t size = std::exchange(pending_size_, 0);
+    if (!take_read({pending_.get(), size})) return false;
+  }
+
+  while (left > 0) {
+    const std::size_t take = complete_read(next, left, read_size_);
+    if (take == 0) {
+      std::memcpy(pending_.get(), next, left);
+      pending_size_ = left;
+      return true;
+    }
+    if (!take_read({next, take})) return false;
+    next += take;
+    left -= take;
+  }
+  return true;
+}
+
+void Converter::finish() {
+  if (ended_) return;
+  if (pending_size_ > 0) {
+    const std::size_t size = std::exchange(pending_size_, 0);
+    take_read({pending_.get(), size});
+  } else {
+    ++reads_;  // a reader that stopped at a line end tries once more and finds nothing
+  }
+}
+
+bool Converter::take_read(std::span<const std::uint8_t> read) {
+  ++reads_;
+  if (convert_chunk(read) == ReadEnd::end_of_input) ended_ = true;
+  return !ended_;
+}
+
+}  // namespace ravlin

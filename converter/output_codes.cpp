@@ -72,8 +72,17 @@ void write_blink(ByteSink& sink) {
   put_video(sink, code::blink);
 }
 
+// A long move is written a batch of commands at a time, not a command at a
+// time.
 void write_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count) {
-  for (unsigned i = 0; i < count; ++i) put_video(sink, cursor_code);
+  constexpr unsigned batch = 32;
+  std::uint8_t commands[2 * batch];
+  for (unsigned i = 0; i < std::min(count, batch); ++i) {
+    commands[2 * i] = code::video;
+    commands[2 * i + 1] = cursor_code;
+  }
+  for (; count > batch; count -= batch) sink.write(commands, sizeof commands);
+  sink.write(commands, std::size_t{2} * count);
 }
 
 void write_goto(ByteSink& sink, unsigned row, unsigned column) {

@@ -50,38 +50,48 @@ constexpr std::array<SgrAction, sgr_values> sgr_table = [] {
   return table;
 }();
 
-// The attribute after one SGR value; sets blink for 5.
-std::uint8_t apply_value(std::uint8_t a, std::int16_t slot, bool& blink) {
-  const auto value = static_cast<std::uint16_t>(slot);  // absent (-1) is 65535: skipped
-  if (value >= sgr_values) return a;
-  const SgrAction action = sgr_table[value];
-  switch (action.effect) {
-    case Effect::none: return a;
-    case Effect::reset: return white_on_black;
-    case Effect::bold:  // bold on black is bright white, not bright black
-      return a | ((a & (foreground_bits | intensity_bit)) == 0 ? 0x0F : intensity_bit);
-    case Effect::underline: return (a & ~foreground_bits) | blue;  // shown as blue
-    case Effect::blink: blink = true; return a;
-    case Effect::reverse: return black_on_white;
-    case Effect::foreground: return (a & ~foreground_bits) | action.colour;
-    case Effect::background: return (a & ~background_bits) | action.colour;
-  }
-  return a;
-}
-
 }  // namespace
 
-void Converter::apply_sgr() {
-  std::uint8_t a = profile_.keeps_attribute ? attribute_ : 0x00;
-  bool blink = false;
-  for (const std::int16_t slot : slots_) a = apply_value(a, slot, blink);
-  // Blinking black on black is written as the blink alone.
-  if (!blink || a != 0) {
+// Edition 1.2 carries the attribute from one sequence to the next; 1.1
+// starts every sequence from black on black.
+Converter::Rendition Converter::start_rendition() const {
+  return {.attribute = profile_.keeps_attribute ? attribute_ : std::uint8_t{0x00}, .blink = false};
+}
+
+void Converter::apply_sgr_value(Rendition& rendition, std::int16_t slot) {
+  const auto value = static_cast<std::uint16_t>(slot);  // absent (-1) is 65535: skipped
+  if (value >= sgr_values) return;
+  const SgrAction action = sgr_table[value];
+  std::uint8_t& a = rendition.attribute;
+  switch (action.effect) {
+    case Effect::none: break;
+    case Effect::reset: a = white_on_black; break;
+    case Effect::bold:  // bold on black is bright white, not bright black
+      a |= (a & (foreground_bits | intensity_bit)) == 0 ? 0x0F : intensity_bit;
+      break;
+    case Effect::underline: a = (a & ~foreground_bits) | blue; break;  // shown as blue
+    case Effect::blink: rendition.blink = true; break;
+    case Effect::reverse: a = black_on_white; break;
+    case Effect::foreground: a = (a & ~foreground_bits) | action.colour; break;
+    case Effect::background: a = (a & ~background_bits) | action.colour; break;
+  }
+}
+
+// Blinking black on black is written as the blink alone.
+void Converter::write_rendition(Rendition rendition) {
+  std::uint8_t a = rendition.attribute;
+  if (!rendition.blink || a != 0) {
     a |= code::attribute_written;
     write_set_attribute(sink_, a);
   }
-  if (blink) write_blink(sink_);
+  if (rendition.blink) write_blink(sink_);
   attribute_ = a;
+}
+
+void Converter::apply_sgr() {
+  Rendition rendition = start_rendition();
+  for (const std::int16_t slot : slots_) apply_sgr_value(rendition, slot);
+  write_rendition(rendition);
 }
 
 }  // namespace ravlin

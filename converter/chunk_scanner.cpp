@@ -10,7 +10,8 @@
 namespace ravlin {
 
 Converter::ReadEnd Converter::convert_chunk(std::span<const std::uint8_t> read) {
-  std::size_t at = 0;
+  // Under the lenient rules a sequence cut off by the last read goes on.
+  std::size_t at = sequence_.phase == Sequence::Phase::none ? 0 : continue_escape(read, 0);
   while (at < read.size()) {
     // Everything up to the next byte that needs a decision is a literal.
     const std::size_t next = find_attention(read.data(), at, read.size());

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "dropped_sequences.hpp"
 #include "output_codes.hpp"
 #include "profile.hpp"
 
@@ -48,6 +49,8 @@ class Converter {
 
   bool ended() const { return ended_; }
   std::uint64_t reads() const { return reads_; }
+  // What the lenient rules dropped; always empty for an edition's own rules.
+  const DroppedTally& dropped() const { return dropped_; }
 
  private:
   static constexpr std::size_t slot_count = 4;
@@ -55,6 +58,33 @@ class Converter {
 
   enum class ReadEnd { finished, end_of_input };
 
+  // What one SGR sequence comes to so far.
+  struct Rendition {
+    std::uint8_t attribute;
+    bool blink;
+  };
+
+  // An escape sequence being read. Under the lenient rules one that the
+  // end of a read cuts off is kept here and goes on in the next read.
+  struct Sequence {
+    enum class Phase : std::uint8_t { none, after_escape, parameters };
+    Phase phase = Phase::none;
+    std::size_t start = 0;        // where it starts in the current read
+    std::size_t numbers = 0;      // numbers read, not counting one in progress
+    bool in_number = false;       // digits of a number are being read
+    std::uint16_t number = 0;     // wraps as a slot does
+    bool has_parameters = false;  // a parameter byte has been read
+    bool private_marker = false;  // < = > or ? as the first parameter byte
+    bool malformed = false;       // other parameter bytes, or intermediate bytes
+    Rendition beyond{};           // SGR from the fifth number on
+    std::string earlier;          // its bytes in earlier reads, to name it
+  };
+
+  // Lenient feeding: the last bytes are held back until the input ends, so
+  // that a SAUCE record there is not converted.
+  bool feed_holding_tail(std::span<const std::uint8_t> bytes);
+  bool feed_reads(std::span<const std::uint8_t> bytes);
+  void finish_reads();
   // Counts the read and converts it; false at the end-of-input byte.
   bool take_read(std::span<const std::uint8_t> read);
   // One read chunk: copies and compresses its bytes, translating escape
@@ -63,9 +93,24 @@ class Converter {
   // At read[esc], an ESC: translates the sequence and returns where
   // scanning resumes.
   std::size_t parse_escape(std::span<const std::uint8_t> read, std::size_t esc);
+  // Goes on with the sequence from read[at]; returns where scanning resumes.
+  std::size_t continue_escape(std::span<const std::uint8_t> read, std::size_t at);
+  std::size_t read_introducer(std::span<const std::uint8_t> read, std::size_t at);
+  void add_digit(std::span<const std::uint8_t> read, std::size_t at);
+  void add_lenient_byte(std::uint8_t b);
+  void start_number(std::span<const std::uint8_t> read, std::size_t at);
+  void end_number();
+  // The sequence ends at read[at], its final byte or a byte that cannot be
+  // part of it; returns where scanning resumes.
+  std::size_t end_sequence(std::span<const std::uint8_t> read, std::size_t at);
+  std::size_t suspend_sequence(std::span<const std::uint8_t> read);
+  void drop_sequence(std::span<const std::uint8_t> read, std::size_t end, DropReason reason);
   void emit_cursor(std::uint8_t cursor_code);
   void go_to();
   void apply_sgr();
+  Rendition start_rendition() const;
+  static void apply_sgr_value(Rendition& rendition, std::int16_t slot);
+  void write_rendition(Rendition rendition);
   [[noreturn]] void fail(const char* what, const char* line_end, const std::string& sequence) const;
 
   const EditionProfile profile_;
@@ -75,9 +120,14 @@ class Converter {
   bool ended_ = false;
   std::array<std::int16_t, slot_count> slots_{absent, absent, absent, absent};
   std::uint8_t attribute_ = 0x07;
+  Sequence sequence_;
+  DroppedTally dropped_;
   // A read cut short by the end of a piece waits here for the rest.
   std::unique_ptr<std::uint8_t[]> pending_;
   std::size_t pending_size_ = 0;
+  // Lenient only: the bytes held back at the end of what was fed.
+  std::unique_ptr<std::uint8_t[]> tail_;
+  std::size_t tail_size_ = 0;
 };
 
 }  // namespace ravlin

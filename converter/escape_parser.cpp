@@ -54,21 +54,23 @@ constexpr bool is_digit(std::uint8_t b) {
   return b >= '0' && b <= '9';
 }
 
-// The byte at position at of a read; its end reads as the terminator 0x00.
-std::uint8_t byte_at(std::span<const std::uint8_t> read, std::size_t at) {
-  return at < read.size() ? read[at] : input::end_of_read;
+// Bytes that the lenient rules let a sequence hold before its final byte:
+// other parameter bytes (the private markers among them) and intermediates.
+constexpr bool is_private_marker(std::uint8_t b) {
+  return b >= '<' && b <= '?';
+}
+constexpr bool is_other_parameter(std::uint8_t b) {
+  return b == ':' || is_private_marker(b);
+}
+constexpr bool is_intermediate(std::uint8_t b) {
+  return b >= 0x20 && b <= 0x2F;
+}
+constexpr bool is_final(std::uint8_t b) {
+  return b >= 0x40 && b <= 0x7E;
 }
 
-// The digit run at read[at] as a 16-bit number, which wraps as a slot does.
-// Returns the position after the run.
-std::size_t read_number(std::span<const std::uint8_t> read, std::size_t at, std::int16_t& slot) {
-  std::uint16_t value = 0;
-  for (; is_digit(byte_at(read, at)); ++at) {
-    value = static_cast<std::uint16_t>(value * 10 + (read[at] - '0'));
-  }
-  slot = static_cast<std::int16_t>(value);
-  return at;
-}
+// Bytes of a sequence kept from earlier reads to name it by.
+constexpr std::size_t kept_sequence_bytes = 64;
 
 // The sequence at read[esc] that stopped at read[at], written readably: up
 // to its final byte when one follows within the read, so that the reader
@@ -117,27 +119,114 @@ void Converter::fail(const char* what, const char* line_end, const std::string& 
 
 std::size_t Converter::parse_escape(std::span<const std::uint8_t> read, std::size_t esc) {
   slots_.fill(absent);
-  std::size_t at = esc + 1;
-  if (byte_at(read, at) != control_sequence_introducer) return at;  // a lone ESC is dropped
-  ++at;
+  sequence_.phase = Sequence::Phase::after_escape;
+  sequence_.start = esc;
+  sequence_.numbers = 0;
+  sequence_.in_number = false;
+  sequence_.has_parameters = false;
+  sequence_.private_marker = false;
+  sequence_.malformed = false;
+  sequence_.earlier.clear();
+  return continue_escape(read, esc + 1);
+}
 
-  std::size_t filled = 0;
-  for (;;) {
-    const std::uint8_t b = byte_at(read, at);
-    if (is_digit(b)) {
-      if (filled == slot_count) fail("Too complicated", "", offending(read, esc, at));
-      at = read_number(read, at, slots_[filled++]);
-    } else if (b == parameter_separator) {
-      ++at;  // an empty parameter takes no slot
-    } else {
-      break;
-    }
+std::size_t Converter::continue_escape(std::span<const std::uint8_t> read, std::size_t at) {
+  if (sequence_.phase == Sequence::Phase::after_escape) {
+    at = read_introducer(read, at);
+    if (sequence_.phase != Sequence::Phase::parameters) return at;
   }
+  for (; at < read.size(); ++at) {
+    const std::uint8_t b = read[at];
+    if (is_digit(b)) {
+      add_digit(read, at);
+      continue;
+    }
+    if (sequence_.in_number) end_number();
+    if (b == parameter_separator) {  // an empty parameter takes no slot
+      sequence_.has_parameters = true;
+      continue;
+    }
+    if (profile_.lenient && (is_other_parameter(b) || is_intermediate(b))) {
+      add_lenient_byte(b);
+      continue;
+    }
+    return end_sequence(read, at);
+  }
+  if (profile_.lenient) return suspend_sequence(read);
+  // The read's end reads as its terminator, a byte no sequence holds.
+  fail("Unknown ANSI command", "\n", offending(read, sequence_.start, at));
+}
 
+// The byte after the ESC: "[" starts a control sequence; anything else
+// leaves the ESC dropped and is scanned as usual.
+std::size_t Converter::read_introducer(std::span<const std::uint8_t> read, std::size_t at) {
+  if (at == read.size() && profile_.lenient) return suspend_sequence(read);
+  if (at == read.size() || read[at] != control_sequence_introducer) {
+    sequence_.phase = Sequence::Phase::none;
+    return at;
+  }
+  sequence_.phase = Sequence::Phase::parameters;
+  return at + 1;
+}
+
+void Converter::add_digit(std::span<const std::uint8_t> read, std::size_t at) {
+  if (!sequence_.in_number) start_number(read, at);
+  sequence_.number = static_cast<std::uint16_t>(sequence_.number * 10 + (read[at] - '0'));
+}
+
+// A private marker first, or any other parameter or intermediate byte.
+void Converter::add_lenient_byte(std::uint8_t b) {
+  if (is_private_marker(b) && !sequence_.has_parameters) {
+    sequence_.private_marker = true;
+  } else {
+    sequence_.malformed = true;
+  }
+  sequence_.has_parameters = true;
+}
+
+void Converter::start_number(std::span<const std::uint8_t> read, std::size_t at) {
+  if (sequence_.numbers == slot_count && !profile_.lenient) {
+    fail("Too complicated", "", offending(read, sequence_.start, at));
+  }
+  sequence_.in_number = true;
+  sequence_.number = 0;
+}
+
+// Numbers past the fourth only ever count for SGR: they are applied as they
+// come, after the first four.
+void Converter::end_number() {
+  const auto value = static_cast<std::int16_t>(sequence_.number);
+  if (sequence_.numbers < slot_count) {
+    slots_[sequence_.numbers] = value;
+  } else {
+    if (sequence_.numbers == slot_count) {
+      sequence_.beyond = start_rendition();
+      for (const std::int16_t slot : slots_) apply_sgr_value(sequence_.beyond, slot);
+    }
+    apply_sgr_value(sequence_.beyond, value);
+  }
+  ++sequence_.numbers;
+  sequence_.in_number = false;
+}
+
+std::size_t Converter::end_sequence(std::span<const std::uint8_t> read, std::size_t at) {
+  sequence_.phase = Sequence::Phase::none;
+  const std::uint8_t b = read[at];
   const CommandTable& commands =
       profile_.accepts_save_restore ? commands_with_save_restore : commands_without_save_restore;
-  switch (commands[byte_at(read, at)]) {
-    case Command::unknown: fail("Unknown ANSI command", "\n", offending(read, esc, at));
+  const Command command = commands[b];
+  if (profile_.lenient) {
+    if (!is_final(b)) {  // a control byte or 0x7F to 0xFF: it is converted as input
+      drop_sequence(read, at + 1, DropReason::ended_early);
+      return at;
+    }
+    if (command == Command::unknown || sequence_.private_marker || sequence_.malformed) {
+      drop_sequence(read, at + 1, DropReason::untranslated);
+      return at + 1;
+    }
+  }
+  switch (command) {
+    case Command::unknown: fail("Unknown ANSI command", "\n", offending(read, sequence_.start, at));
     case Command::cursor_up: emit_cursor(code::cursor_up); break;        // CUU
     case Command::cursor_down: emit_cursor(code::cursor_down); break;    // CUD
     case Command::cursor_right: emit_cursor(code::cursor_right); break;  // CUF
@@ -145,11 +234,40 @@ std::size_t Converter::parse_escape(std::span<const std::uint8_t> read, std::siz
     case Command::code_7: emit_cursor(code::code_7); break;
     case Command::go_to: go_to(); break;                           // CUP, HVP
     case Command::clear_screen: write_clear_screen(sink_); break;  // ED, any mode
-    case Command::graphic_rendition: apply_sgr(); break;           // SGR
-    case Command::save_cursor: return read.size();                 // drops the rest of the read
-    case Command::restore_cursor: break;                           // nothing to write
+    case Command::graphic_rendition:                               // SGR
+      if (sequence_.numbers > slot_count) {
+        write_rendition(sequence_.beyond);
+      } else {
+        apply_sgr();
+      }
+      break;
+    case Command::save_cursor: return read.size();  // drops the rest of the read
+    case Command::restore_cursor: break;            // nothing to write
   }
   return at + 1;
+}
+
+// Lenient only: the read ended inside the sequence, which goes on in the
+// next read.
+std::size_t Converter::suspend_sequence(std::span<const std::uint8_t> read) {
+  const std::span<const std::uint8_t> part = read.subspan(sequence_.start);
+  const std::size_t room =
+      kept_sequence_bytes - std::min(kept_sequence_bytes, sequence_.earlier.size());
+  sequence_.earlier.append(part.begin(),
+                           part.begin() + static_cast<std::ptrdiff_t>(std::min(room, part.size())));
+  sequence_.start = 0;
+  return read.size();
+}
+
+void Converter::drop_sequence(std::span<const std::uint8_t> read, std::size_t end,
+                              DropReason reason) {
+  sequence_.phase = Sequence::Phase::none;
+  std::string bytes = sequence_.earlier;
+  if (!read.empty()) {
+    bytes.append(read.begin() + static_cast<std::ptrdiff_t>(sequence_.start),
+                 read.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  dropped_.record({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, reason);
 }
 
 // Slot 0 is the count; absent or zero moves once.

@@ -77,7 +77,7 @@ void write_blink(ByteSink& sink) {
 void write_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count) {
   constexpr unsigned batch = 32;
   std::uint8_t commands[2 * batch];
-  for (unsigned i = 0; i < std::min(count, batch); ++i) {
+  for (std::size_t i = 0; i < std::min(count, batch); ++i) {
     commands[2 * i] = code::video;
     commands[2 * i + 1] = cursor_code;
   }

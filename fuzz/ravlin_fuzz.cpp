@@ -6,12 +6,15 @@
 //
 // Checks, besides the sanitizers: the outcome of a conversion does not depend
 // on how the file is cut into pieces when it is fed, nor on the sink's
-// capacity, and it matches the plain model in reference_model.hpp.
+// capacity, and it matches the plain model in reference_model.hpp. The same
+// file converted under the lenient rules never stops on a sequence and does
+// not depend on the feeding either.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "converter.hpp"
@@ -33,30 +36,38 @@ struct Feeding {
   std::size_t sink_capacity = ravlin::ByteSink::default_capacity;
 };
 
+// dropped, when given, gets the kinds of sequences the lenient rules dropped.
 Outcome convert(const ravlin::EditionProfile& profile, std::span<const std::uint8_t> file,
-                const Feeding& feeding) {
+                const Feeding& feeding, std::string* dropped = nullptr) {
   MemoryDrain drain;
   ravlin::ByteSink sink(drain, feeding.sink_capacity);
   ravlin::Converter converter(profile, sink);
-  return outcome_of<Outcome>(converter, sink, drain, [file, &feeding](ravlin::Converter& running) {
-    std::span<const std::uint8_t> rest = file;
-    bool more = true;
-    for (std::size_t turn = 0; more && !rest.empty(); ++turn) {
-      std::size_t size = rest.size();
-      if (!feeding.pieces.empty()) {
-        size = feeding.pieces[turn % feeding.pieces.size()];
-        if (size == 0) {
-          more = running.feed({});
-          size = 1;
-          if (!more) break;
+  auto outcome =
+      outcome_of<Outcome>(converter, sink, drain, [file, &feeding](ravlin::Converter& running) {
+        std::span<const std::uint8_t> rest = file;
+        bool more = true;
+        for (std::size_t turn = 0; more && !rest.empty(); ++turn) {
+          std::size_t size = rest.size();
+          if (!feeding.pieces.empty()) {
+            size = feeding.pieces[turn % feeding.pieces.size()];
+            if (size == 0) {
+              more = running.feed({});
+              size = 1;
+              if (!more) break;
+            }
+            size = std::min(size, rest.size());
+          }
+          more = running.feed(rest.first(size));
+          rest = rest.subspan(size);
         }
-        size = std::min(size, rest.size());
-      }
-      more = running.feed(rest.first(size));
-      rest = rest.subspan(size);
+        if (more) running.finish();
+      });
+  if (dropped != nullptr) {
+    for (const ravlin::DroppedSequences& kind : converter.dropped().kinds()) {
+      *dropped += kind.kind + " x" + std::to_string(kind.count) + "\n";
     }
-    if (more) running.finish();
-  });
+  }
+  return outcome;
 }
 
 void describe(const char* name, const Outcome& outcome) {
@@ -100,5 +111,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   expect_same("the outcome depends on how the input is fed", "one piece", whole, "pieces", cut);
   const Outcome model = ravlin::reference::convert(profile, file);
   expect_same("the converter and the model disagree", "converter", whole, "model", model);
+
+  // The lenient rules never stop on a sequence, and neither their output
+  // nor what they drop depends on how the input is fed.
+  const ravlin::EditionProfile loose = ravlin::lenient(profile);
+  std::string dropped_whole;
+  std::string dropped_cut;
+  const Outcome loose_whole = convert(loose, file, Feeding{}, &dropped_whole);
+  const Outcome loose_cut = convert(loose, file, pieces, &dropped_cut);
+  expect_same("the lenient outcome depends on how the input is fed", "one piece", loose_whole,
+              "pieces", loose_cut);
+  if (!loose_whole.console.empty() || dropped_whole != dropped_cut) {
+    describe("lenient", loose_whole);
+    std::fprintf(stderr, "dropped whole:\n%s\ndropped in pieces:\n%s\n", dropped_whole.c_str(),
+                 dropped_cut.c_str());
+    std::abort();
+  }
   return 0;
 }

@@ -7,7 +7,6 @@ need_command man man-db
 need_command groff groff-base
 need_command file file
 need_packages libgtest-dev
-need_packages libbenchmark-dev
 
 work=$(mktemp -d)
 installed_package=false
@@ -33,7 +32,10 @@ check_manual_page() {
   fi
 }
 
-cmake --preset release && cmake --build --preset release -j "$(nproc)"
+# Configured so that finding the benchmark library is an error: installing
+# and packaging must not need it.
+cmake --preset release --no-warn-unused-cli -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+cmake --build --preset release -j "$(nproc)"
 
 prefix="${work}/prefix"
 cmake --install build/release --prefix "${prefix}"

@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
-# Release build, install into a scratch prefix, the manual page, and the
-# Debian package: built, installed, run once on the sample screen, removed.
+# The release build, installed into a scratch prefix and made into a Debian
+# package: files, manual pages and documents as Debian expects them, checked
+# by lintian; the package installed, its pages found and rendered, both
+# programs run once on the sample screen, and the package removed again.
 set -euo pipefail
 source .ci/packages.sh
+need_packages cmake make g++ libgtest-dev lintian
 need_command man man-db
 need_command groff groff-base
 need_command file file
-need_packages libgtest-dev
-need_packages libbenchmark-dev
+need_command dpkg-parsechangelog dpkg-dev
+
+# What the package installs. The front-end joins these lists when it is
+# merged: ravlin in programs and manual_names, ravlin.1 in pages.
+programs=(ravlin-1.2 ravlin-1.1)
+pages=(ravlin-1.2.1)                  # docs/<page>, installed as <page>.gz
+page_links=(ravlin-1.1.1:ravlin-1.2.1) # <link>.gz, a symbolic link to <page>.gz
+manual_names=(ravlin-1.2 ravlin-1.1)  # what `man NAME` must find
+editions=(1.2 1.1)                    # run on the sample, as built and as installed
 
 work=$(mktemp -d)
 installed_package=false
@@ -22,29 +32,77 @@ fail() {
   exit 1
 }
 
-# No line of warnings from man or groff.
-check_manual_page() {
+if dpkg-query -W -f='${Status}' ravlin 2>/dev/null | grep -q 'ok installed'; then
+  fail "a ravlin package is installed already; remove it first"
+fi
+
+# No line of warnings from man or groff, for a page given by its file.
+check_renders_cleanly() {
   local page=$1
   MANWIDTH=80 man --warnings -l "${page}" >/dev/null 2>"${work}/man.err"
-  groff -ww -z -man "${page}" 2>>"${work}/man.err"
+  gzip -dc "${page}" | groff -ww -z -man 2>>"${work}/man.err"
   if [[ -s "${work}/man.err" ]]; then
     cat "${work}/man.err" >&2
     fail "${page} renders with warnings"
   fi
 }
 
-cmake --preset release && cmake --build --preset release -j "$(nproc)"
+# The installed manual pages under man1 of PREFIX: each page exactly as
+# gzip -9n compresses its source (no name, no time stamp), each link a
+# symbolic link beside it that leads to its page.
+check_manual_pages() {
+  local man1=$1/share/man/man1 page link target
+  for page in "${pages[@]}"; do
+    [[ -f "${man1}/${page}.gz" && ! -L "${man1}/${page}.gz" ]] || fail "${man1}/${page}.gz is not installed"
+    gzip -9n -c "docs/${page}" | cmp -s - "${man1}/${page}.gz" ||
+      fail "${man1}/${page}.gz is not docs/${page} compressed with gzip -9n"
+    check_renders_cleanly "${man1}/${page}.gz"
+  done
+  for link in "${page_links[@]}"; do
+    target=${link#*:}
+    link=${link%%:*}
+    [[ -L "${man1}/${link}.gz" ]] || fail "${man1}/${link}.gz is not a symbolic link"
+    [[ "$(readlink "${man1}/${link}.gz")" == "${target}.gz" ]] ||
+      fail "${man1}/${link}.gz does not lead to ${target}.gz beside it"
+    [[ "$(readlink -e "${man1}/${link}.gz")" == "$(readlink -e "${man1}/${target}.gz")" ]] ||
+      fail "${man1}/${link}.gz does not resolve"
+    check_renders_cleanly "${man1}/${link}.gz"
+  done
+}
+
+# `man -w NAME` finds NAME.1.gz under PREFIX (or the page it leads to) for
+# every name, with the search path man derives from PATH.
+check_man_finds_pages() {
+  local man1=$1/share/man/man1 name found
+  for name in "${manual_names[@]}"; do
+    found=$(env -u MANPATH man -w "${name}") || fail "man -w ${name} finds nothing"
+    [[ "$(readlink -e "${found}")" == "$(readlink -e "${man1}/${name}.1.gz")" ]] ||
+      fail "man -w ${name} gives ${found}, not ${man1}/${name}.1.gz"
+  done
+}
+
+check_documents() {
+  local doc=$1/share/doc/ravlin
+  [[ -f "${doc}/README.md" ]] || fail "the README is not installed"
+  [[ -s "${doc}/copyright" ]] || fail "the copyright file is not installed"
+  gzip -9n -c docs/changelog | cmp -s - "${doc}/changelog.gz" ||
+    fail "${doc}/changelog.gz is not docs/changelog compressed with gzip -9n"
+}
+
+# Configured so that finding the benchmark library is an error: installing
+# and packaging must not need it.
+cmake --preset release --no-warn-unused-cli -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+cmake --build --preset release -j "$(nproc)"
 
 prefix="${work}/prefix"
-cmake --install build/release --prefix "${prefix}"
-for edition in 1.2 1.1; do
-  program="${prefix}/bin/ravlin-${edition}"
-  [[ -x "${program}" ]] || fail "${program} is not installed"
-  file "${program}" | grep -q 'ELF .* executable' || fail "${program} is not a program"
+cmake --install build/release --prefix "${prefix}" --strip
+for program in "${programs[@]}"; do
+  [[ -x "${prefix}/bin/${program}" ]] || fail "${program} is not installed"
+  file "${prefix}/bin/${program}" | grep -q 'ELF .* executable' || fail "${program} is not a program"
 done
-[[ -f "${prefix}/share/man/man1/ravlin-1.2.1" ]] || fail "the manual page is not installed"
-[[ -f "${prefix}/share/doc/ravlin/README.md" ]] || fail "the README is not installed"
-check_manual_page "${prefix}/share/man/man1/ravlin-1.2.1"
+check_manual_pages "${prefix}"
+check_documents "${prefix}"
+PATH="${prefix}/bin:${PATH}" check_man_finds_pages "${prefix}"
 
 (cd build/release && rm -f ./*.deb && cpack -G DEB)
 mapfile -t packages < <(find build/release -maxdepth 1 -name 'ravlin_1.2_*.deb')
@@ -52,18 +110,33 @@ mapfile -t packages < <(find build/release -maxdepth 1 -name 'ravlin_1.2_*.deb')
 deb=${packages[0]}
 [[ "$(dpkg-deb -f "${deb}" Package)" == ravlin ]] || fail "package name"
 [[ "$(dpkg-deb -f "${deb}" Version)" == 1.2 ]] || fail "package version"
+[[ "$(dpkg-parsechangelog -l docs/changelog -S Version)" == "$(dpkg-deb -f "${deb}" Version)" ]] ||
+  fail "docs/changelog has no entry for the package's version"
 [[ -n "$(dpkg-deb -f "${deb}" Maintainer)" ]] || fail "no maintainer"
-[[ -n "$(dpkg-deb -f "${deb}" Description)" ]] || fail "no description"
+[[ "$(dpkg-deb -f "${deb}" Section)" == utils ]] || fail "section"
+[[ "$(dpkg-deb -f "${deb}" Priority)" == optional ]] || fail "priority"
+description=$(dpkg-deb -f "${deb}" Description)
+for program in "${programs[@]}"; do
+  grep -qw -- "${program}" <<<"${description}" || fail "the description does not name ${program}"
+done
 
-if dpkg-query -W -f='${Status}' ravlin 2>/dev/null | grep -q 'ok installed'; then
-  fail "a ravlin package is installed already; remove it first"
-fi
+# Every tag lintian finds is shown; an error or a warning fails the step.
+# The tags the package overrides on purpose (docs/ravlin.lintian-overrides)
+# are listed after; lintian fails any run that shows them, so that run only
+# lists.
+lintian --info --display-info --pedantic --fail-on error,warning "${deb}" ||
+  fail "lintian finds errors or warnings in ${deb}"
+echo "lintian: tags overridden on purpose:"
+lintian --show-overrides "${deb}" 2>/dev/null | grep '^O:' || true
+
 dpkg -i "${deb}"
 installed_package=true
-man -w ravlin-1.2 | grep -qx /usr/share/man/man1/ravlin-1.2.1 || fail "man does not find the page"
+check_manual_pages /usr
+check_documents /usr
+check_man_finds_pages /usr
 
 # Each installed program converts the sample as the build does.
-for edition in 1.2 1.1; do
+for edition in "${editions[@]}"; do
   installed="${work}/installed-${edition}"
   built="${work}/built-${edition}"
   mkdir "${installed}" "${built}"
@@ -81,5 +154,11 @@ done
 
 dpkg -r ravlin
 installed_package=false
-[[ ! -e /usr/bin/ravlin-1.2 ]] || fail "dpkg -r left /usr/bin/ravlin-1.2"
-echo "package installed, run and removed"
+for program in "${programs[@]}"; do
+  [[ ! -e "/usr/bin/${program}" ]] || fail "dpkg -r left /usr/bin/${program}"
+done
+for page in "${pages[@]}" "${page_links[@]%%:*}"; do
+  [[ ! -e "/usr/share/man/man1/${page}.gz" && ! -L "/usr/share/man/man1/${page}.gz" ]] ||
+    fail "dpkg -r left /usr/share/man/man1/${page}.gz"
+done
+echo "package checked, installed, run and removed"

@@ -18,34 +18,30 @@ constexpr std::uint8_t blue = 0x01;
 // attribute's (black blue green cyan red magenta yellow white).
 constexpr std::array<std::uint8_t, 8> attribute_colour = {0, 4, 2, 6, 1, 5, 3, 7};
 
-enum class Effect : std::uint8_t {
-  none,
-  reset,
-  bold,
-  underline,
-  blink,
-  reverse,
-  foreground,
-  background
-};
-
+// What one SGR value does to the attribute a: a becomes (a & keep) | set,
+// and also | if_black when a's foreground and intensity bits are all 0
+// (bold on black is bright white, not bright black).
 struct SgrAction {
-  Effect effect = Effect::none;
-  std::uint8_t colour = 0;  // for foreground and background: attribute bits
+  std::uint8_t keep = 0xFF;
+  std::uint8_t set = 0;
+  std::uint8_t if_black = 0;
+  bool blink = false;
 };
 
 // What the values 0 to 47 do; the ones without an entry change nothing.
 constexpr std::size_t sgr_values = 48;
 constexpr std::array<SgrAction, sgr_values> sgr_table = [] {
+  constexpr auto keep_all_but = [](std::uint8_t bits) { return static_cast<std::uint8_t>(~bits); };
   std::array<SgrAction, sgr_values> table{};
-  table[0] = {Effect::reset};
-  table[1] = {Effect::bold};
-  table[4] = {Effect::underline};
-  table[5] = {Effect::blink};
-  table[7] = {Effect::reverse};
+  table[0] = {.keep = 0, .set = white_on_black};
+  table[1] = {.set = intensity_bit, .if_black = foreground_bits};
+  table[4] = {.keep = keep_all_but(foreground_bits), .set = blue};  // underline is shown as blue
+  table[5] = {.blink = true};
+  table[7] = {.keep = 0, .set = black_on_white};
   for (std::size_t i = 0; i < attribute_colour.size(); ++i) {
-    table[30 + i] = {Effect::foreground, attribute_colour[i]};
-    table[40 + i] = {Effect::background, static_cast<std::uint8_t>(attribute_colour[i] << 4)};
+    table[30 + i] = {.keep = keep_all_but(foreground_bits), .set = attribute_colour[i]};
+    table[40 + i] = {.keep = keep_all_but(background_bits),
+                     .set = static_cast<std::uint8_t>(attribute_colour[i] << 4)};
   }
   return table;
 }();
@@ -61,20 +57,11 @@ Converter::Rendition Converter::start_rendition() const {
 void Converter::apply_sgr_value(Rendition& rendition, std::int16_t slot) {
   const auto value = static_cast<std::uint16_t>(slot);  // absent (-1) is 65535: skipped
   if (value >= sgr_values) return;
-  const SgrAction action = sgr_table[value];
+  const SgrAction& action = sgr_table[value];
+  if (action.blink) rendition.blink = true;
   std::uint8_t& a = rendition.attribute;
-  switch (action.effect) {
-    case Effect::none: break;
-    case Effect::reset: a = white_on_black; break;
-    case Effect::bold:  // bold on black is bright white, not bright black
-      a |= (a & (foreground_bits | intensity_bit)) == 0 ? 0x0F : intensity_bit;
-      break;
-    case Effect::underline: a = (a & ~foreground_bits) | blue; break;  // shown as blue
-    case Effect::blink: rendition.blink = true; break;
-    case Effect::reverse: a = black_on_white; break;
-    case Effect::foreground: a = (a & ~foreground_bits) | action.colour; break;
-    case Effect::background: a = (a & ~background_bits) | action.colour; break;
-  }
+  const bool black = (a & (foreground_bits | intensity_bit)) == 0;
+  a = static_cast<std::uint8_t>((a & action.keep) | action.set | (black ? action.if_black : 0));
 }
 
 // Blinking black on black is written as the blink alone.

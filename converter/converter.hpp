@@ -77,7 +77,6 @@ class Converter {
     bool private_marker = false;  // < = > or ? as the first parameter byte
     bool malformed = false;       // other parameter bytes, or intermediate bytes
     Rendition beyond{};           // SGR from the fifth number on
-    std::string earlier;          // its bytes in earlier reads, to name it
   };
 
   // Lenient feeding: the last bytes are held back until the input ends, so
@@ -96,10 +95,10 @@ class Converter {
   // Goes on with the sequence from read[at]; returns where scanning resumes.
   std::size_t continue_escape(std::span<const std::uint8_t> read, std::size_t at);
   std::size_t read_introducer(std::span<const std::uint8_t> read, std::size_t at);
-  void add_digit(std::span<const std::uint8_t> read, std::size_t at);
+  std::size_t read_number(std::span<const std::uint8_t> read, std::size_t at);
   void add_lenient_byte(std::uint8_t b);
-  void start_number(std::span<const std::uint8_t> read, std::size_t at);
-  void end_number();
+  void start_number(std::span<const std::uint8_t> read, std::size_t at) const;
+  void end_number(std::int16_t value);
   // The sequence ends at read[at], its final byte or a byte that cannot be
   // part of it; returns where scanning resumes.
   std::size_t end_sequence(std::span<const std::uint8_t> read, std::size_t at);
@@ -121,6 +120,7 @@ class Converter {
   std::array<std::int16_t, slot_count> slots_{absent, absent, absent, absent};
   std::uint8_t attribute_ = 0x07;
   Sequence sequence_;
+  std::string sequence_earlier_;  // the sequence's bytes in earlier reads, to name it
   DroppedTally dropped_;
   // A read cut short by the end of a piece waits here for the rest.
   std::unique_ptr<std::uint8_t[]> pending_;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "converter.hpp"
 #include "input_codes.hpp"
@@ -119,14 +120,8 @@ void Converter::fail(const char* what, const char* line_end, const std::string& 
 
 std::size_t Converter::parse_escape(std::span<const std::uint8_t> read, std::size_t esc) {
   slots_.fill(absent);
-  sequence_.phase = Sequence::Phase::after_escape;
-  sequence_.start = esc;
-  sequence_.numbers = 0;
-  sequence_.in_number = false;
-  sequence_.has_parameters = false;
-  sequence_.private_marker = false;
-  sequence_.malformed = false;
-  sequence_.earlier.clear();
+  sequence_ = {.phase = Sequence::Phase::after_escape, .start = esc};
+  sequence_earlier_.clear();
   return continue_escape(read, esc + 1);
 }
 
@@ -135,19 +130,24 @@ std::size_t Converter::continue_escape(std::span<const std::uint8_t> read, std::
     at = read_introducer(read, at);
     if (sequence_.phase != Sequence::Phase::parameters) return at;
   }
-  for (; at < read.size(); ++at) {
+  // A number that the last read ended right after has ended too.
+  if (sequence_.in_number && at < read.size() && !is_digit(read[at])) {
+    end_number(static_cast<std::int16_t>(sequence_.number));
+  }
+  while (at < read.size()) {
     const std::uint8_t b = read[at];
     if (is_digit(b)) {
-      add_digit(read, at);
+      at = read_number(read, at);
       continue;
     }
-    if (sequence_.in_number) end_number();
     if (b == parameter_separator) {  // an empty parameter takes no slot
       sequence_.has_parameters = true;
+      ++at;
       continue;
     }
     if (profile_.lenient && (is_other_parameter(b) || is_intermediate(b))) {
       add_lenient_byte(b);
+      ++at;
       continue;
     }
     return end_sequence(read, at);
@@ -169,9 +169,26 @@ std::size_t Converter::read_introducer(std::span<const std::uint8_t> read, std::
   return at + 1;
 }
 
-void Converter::add_digit(std::span<const std::uint8_t> read, std::size_t at) {
-  if (!sequence_.in_number) start_number(read, at);
-  sequence_.number = static_cast<std::uint16_t>(sequence_.number * 10 + (read[at] - '0'));
+// The digit run at read[at], computed in 16 bits, so that a long run wraps
+// as a slot does. Returns the position after it. A run that the end of the
+// read cuts off (lenient only) goes on in the next read.
+std::size_t Converter::read_number(std::span<const std::uint8_t> read, std::size_t at) {
+  std::uint16_t value = 0;
+  if (sequence_.in_number) {
+    value = sequence_.number;
+  } else {
+    start_number(read, at);
+  }
+  for (; at < read.size() && is_digit(read[at]); ++at) {
+    value = static_cast<std::uint16_t>(value * 10 + (read[at] - '0'));
+  }
+  if (at == read.size()) {
+    sequence_.in_number = true;
+    sequence_.number = value;
+  } else {
+    end_number(static_cast<std::int16_t>(value));
+  }
+  return at;
 }
 
 // A private marker first, or any other parameter or intermediate byte.
@@ -184,18 +201,16 @@ void Converter::add_lenient_byte(std::uint8_t b) {
   sequence_.has_parameters = true;
 }
 
-void Converter::start_number(std::span<const std::uint8_t> read, std::size_t at) {
+// A fifth number is too complicated for an edition's own rules.
+void Converter::start_number(std::span<const std::uint8_t> read, std::size_t at) const {
   if (sequence_.numbers == slot_count && !profile_.lenient) {
     fail("Too complicated", "", offending(read, sequence_.start, at));
   }
-  sequence_.in_number = true;
-  sequence_.number = 0;
 }
 
 // Numbers past the fourth only ever count for SGR: they are applied as they
 // come, after the first four.
-void Converter::end_number() {
-  const auto value = static_cast<std::int16_t>(sequence_.number);
+void Converter::end_number(std::int16_t value) {
   if (sequence_.numbers < slot_count) {
     slots_[sequence_.numbers] = value;
   } else {
@@ -252,8 +267,8 @@ std::size_t Converter::end_sequence(std::span<const std::uint8_t> read, std::siz
 std::size_t Converter::suspend_sequence(std::span<const std::uint8_t> read) {
   const std::span<const std::uint8_t> part = read.subspan(sequence_.start);
   const std::size_t room =
-      kept_sequence_bytes - std::min(kept_sequence_bytes, sequence_.earlier.size());
-  sequence_.earlier.append(part.begin(),
+      kept_sequence_bytes - std::min(kept_sequence_bytes, sequence_earlier_.size());
+  sequence_earlier_.append(part.begin(),
                            part.begin() + static_cast<std::ptrdiff_t>(std::min(room, part.size())));
   sequence_.start = 0;
   return read.size();
@@ -262,7 +277,7 @@ std::size_t Converter::suspend_sequence(std::span<const std::uint8_t> read) {
 void Converter::drop_sequence(std::span<const std::uint8_t> read, std::size_t end,
                               DropReason reason) {
   sequence_.phase = Sequence::Phase::none;
-  std::string bytes = sequence_.earlier;
+  std::string bytes = std::exchange(sequence_earlier_, {});
   if (!read.empty()) {
     bytes.append(read.begin() + static_cast<std::ptrdiff_t>(sequence_.start),
                  read.begin() + static_cast<std::ptrdiff_t>(end));

@@ -6,7 +6,7 @@ namespace ravlin {
 
 ByteSink::ByteSink(Drain& drain, std::size_t capacity)
     : drain_(drain),
-      capacity_(std::max<std::size_t>(capacity, 1)),
+      capacity_(std::max(capacity, command_room)),
       buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity_)) {}
 
 void ByteSink::flush() {
@@ -28,15 +28,11 @@ void ByteSink::write_slow(const std::uint8_t* bytes, std::size_t count) {
 namespace {
 
 void put_repeat(ByteSink& sink, std::uint8_t byte, std::size_t count) {
-  const std::uint8_t command[] = {code::repeat, byte, static_cast<std::uint8_t>(count)};
-  sink.write(command, sizeof command);
+  std::uint8_t* const command = sink.take(3);
+  command[0] = code::repeat;
+  command[1] = byte;
+  command[2] = static_cast<std::uint8_t>(count);
 }
-
-void put_video(ByteSink& sink, std::uint8_t command_code) {
-  const std::uint8_t command[] = {code::video, command_code};
-  sink.write(command, sizeof command);
-}
-
 }  // namespace
 
 // A run of exactly 26 is one literal and a repeat of 25. Longer runs than
@@ -62,16 +58,6 @@ void write_repeat(ByteSink& sink, std::uint8_t byte, std::size_t run) {
   put_repeat(sink, byte, run);
 }
 
-void write_set_attribute(ByteSink& sink, std::uint8_t attribute) {
-  const std::uint8_t command[] = {code::video, code::set_attribute, code::attribute_lead,
-                                  attribute};
-  sink.write(command, sizeof command);
-}
-
-void write_blink(ByteSink& sink) {
-  put_video(sink, code::blink);
-}
-
 // A long move is written a batch of commands at a time, not a command at a
 // time.
 void write_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count) {
@@ -83,16 +69,6 @@ void write_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count) {
   }
   for (; count > batch; count -= batch) sink.write(commands, sizeof commands);
   sink.write(commands, std::size_t{2} * count);
-}
-
-void write_goto(ByteSink& sink, unsigned row, unsigned column) {
-  const std::uint8_t command[] = {code::video, code::go_to, static_cast<std::uint8_t>(row),
-                                  static_cast<std::uint8_t>(column)};
-  sink.write(command, sizeof command);
-}
-
-void write_clear_screen(ByteSink& sink) {
-  sink.put(code::clear_screen);
 }
 
 }  // namespace ravlin

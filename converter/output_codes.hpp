@@ -48,6 +48,8 @@ class Drain {
 class ByteSink {
  public:
   static constexpr std::size_t default_capacity = std::size_t{64} * 1024;
+  // The longest command; a sink never holds less.
+  static constexpr std::size_t command_room = 4;
 
   explicit ByteSink(Drain& drain, std::size_t capacity = default_capacity);
   ByteSink(const ByteSink&) = delete;
@@ -68,6 +70,15 @@ class ByteSink {
     }
   }
 
+  // Room for the count bytes of one command, which the caller stores there.
+  // count is at most command_room.
+  std::uint8_t* take(std::size_t count) {
+    if (capacity_ - used_ < count) flush();
+    std::uint8_t* const room = buffer_.get() + used_;
+    used_ += count;
+    return room;
+  }
+
   void flush();
 
  private:
@@ -84,13 +95,35 @@ class ByteSink {
 
 // A run of run equal bytes: repeat commands of 5 to 255 bytes, never 26.
 void write_repeat(ByteSink& sink, std::uint8_t byte, std::size_t run);
-// attribute is written as given; the caller sets code::attribute_written.
-void write_set_attribute(ByteSink& sink, std::uint8_t attribute);
-void write_blink(ByteSink& sink);
 // The cursor command cursor_code (cursor_up ... code_7), count times.
 void write_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count);
+
+// attribute is written as given; the caller sets code::attribute_written.
+inline void write_set_attribute(ByteSink& sink, std::uint8_t attribute) {
+  std::uint8_t* const command = sink.take(4);
+  command[0] = code::video;
+  command[1] = code::set_attribute;
+  command[2] = code::attribute_lead;
+  command[3] = attribute;
+}
+
+inline void write_blink(ByteSink& sink) {
+  std::uint8_t* const command = sink.take(2);
+  command[0] = code::video;
+  command[1] = code::blink;
+}
+
 // Row and column are cut to their low 8 bits.
-void write_goto(ByteSink& sink, unsigned row, unsigned column);
-void write_clear_screen(ByteSink& sink);
+inline void write_goto(ByteSink& sink, unsigned row, unsigned column) {
+  std::uint8_t* const command = sink.take(4);
+  command[0] = code::video;
+  command[1] = code::go_to;
+  command[2] = static_cast<std::uint8_t>(row);
+  command[3] = static_cast<std::uint8_t>(column);
+}
+
+inline void write_clear_screen(ByteSink& sink) {
+  sink.put(code::clear_screen);
+}
 
 }  // namespace ravlin

@@ -24,13 +24,13 @@ constexpr std::string_view bbs_extension = ".Bbs";
 constexpr std::string_view backup_extension = ".Bak";
 constexpr std::string_view own_backup_reason = "File is its own backup";
 constexpr std::string_view bbs_is_input_reason = "File is the input under another name";
+constexpr std::string_view not_regular_reason = "Not a regular file";
 
 constexpr int status_failed = 1;
 constexpr int status_write_failed = 255;
 
 constexpr std::size_t read_block = std::size_t{128} * 1024;
 constexpr std::size_t write_block = std::size_t{128} * 1024;
-
 
 // Writes all of text, retrying short writes. False when a write failed.
 bool write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
@@ -111,6 +111,20 @@ std::optional<std::string_view> oversized_name(const FileNames& names) {
   for (const std::string* name : {&names.input, &names.backup, &names.bbs}) {
     if (name->size() > max_name_length) return *name;
   }
+  return std::nullopt;
+}
+
+// Why the input cannot be converted, or nothing when it is a regular file
+// or is missing (the rename reports that). Checked by name, without opening
+// it, so that a FIFO cannot make the run wait; the rename moves only the
+// link, so what the link leads to must be readable before an old backup is
+// replaced.
+std::optional<std::string_view> unreadable_input(const std::string& input) {
+  struct stat entry {};
+  if (::lstat(input.c_str(), &entry) != 0) return std::nullopt;
+  struct stat data {};
+  if (::stat(input.c_str(), &data) != 0) return std::strerror(errno);
+  if (!S_ISREG(data.st_mode)) return not_regular_reason;
   return std::nullopt;
 }
 
@@ -216,6 +230,10 @@ int run(const EditionProfile& profile, int argc, const char* const* argv) {
   const FileNames names = derive_names(argument);
   if (const auto name = oversized_name(names)) {
     report_errno("rename", *name, ENAMETOOLONG);
+    return status_failed;
+  }
+  if (const auto reason = unreadable_input(names.input)) {
+    report_file_failure("open", names.input, *reason);
     return status_failed;
   }
   if (is_own_backup(names)) {

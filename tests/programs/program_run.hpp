@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -15,13 +16,17 @@ namespace ravlin::testing {
 struct RunOptions {
   std::filesystem::path working_folder;   // where the program starts
   std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE, with SIGXFSZ ignored
+  // A program still running after this long is killed, so that a run that
+  // hangs fails its test instead of stopping the suite.
+  std::chrono::milliseconds time_limit = std::chrono::seconds(60);
 };
 
 struct RunResult {
-  int status = -1;  // exit status, or -1 when a signal ended the process
-  int signal = 0;   // the signal that ended it, if one did
-  std::string out;  // everything written to standard output
-  std::string err;  // everything written to standard error
+  int status = -1;         // exit status, or -1 when a signal ended the process
+  int signal = 0;          // the signal that ended it, if one did
+  bool timed_out = false;  // killed for running past the time limit
+  std::string out;         // everything written to standard output
+  std::string err;         // everything written to standard error
 };
 
 std::ostream& operator<<(std::ostream& stream, const RunResult& result);

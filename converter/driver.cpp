@@ -128,13 +128,16 @@ std::optional<std::string_view> unreadable_input(const std::string& input) {
   return std::nullopt;
 }
 
-// True when renaming input to backup would lose or keep the input in place.
+// True when renaming input to backup would lose or keep the input in place:
+// when the entry the rename replaces is the input's data (the same name, a
+// hard link, or an input that is a link to the backup name). A backup name
+// that is itself a link is only a link: replacing it loses nothing.
 bool is_own_backup(const FileNames& names) {
   struct stat input {};
   if (::stat(names.input.c_str(), &input) != 0) return false;  // the rename reports it
   if (names.input == names.backup) return true;
-  struct stat backup {};
-  return ::stat(names.backup.c_str(), &backup) == 0 && same_file(input, backup);
+  struct stat replaced {};
+  return ::lstat(names.backup.c_str(), &replaced) == 0 && same_file(input, replaced);
 }
 
 // True when the BBS name is another link to the (renamed) input, which

@@ -59,6 +59,65 @@ INSTANTIATE_TEST_SUITE_P(, OwnBackup,
                                             ::testing::ValuesIn(own_backup_cases)),
                          edition_and_label<OwnBackupCase>);
 
+// A backup name that is a symbolic link is replaced as a link: the file it
+// leads to is not the input's only copy, and the run converts.
+struct LinkedBackupCase {
+  const char* label;
+  std::function<void(const ScratchFolder&)> prepare;  // makes MENU.GBS and MENU.Bak
+  Snapshot after;                                     // besides MENU.Bbs
+};
+
+// Five blanks become one repeat command, so the BBS file differs from the input.
+const Bytes spaced_screen = from_text("Hi     there\r\n");
+const Bytes spaced_converted = from_hex("48 69 19 20 05 74 68 65 72 65 0D 0A");
+
+const LinkedBackupCase linked_backup_cases[] = {
+    {"BackupIsLinkToInput",
+     [](const ScratchFolder& f) {
+       f.write("MENU.GBS", spaced_screen);
+       f.symlink("MENU.GBS", "MENU.Bak");
+     },
+     {{"MENU.Bak", to_hex(spaced_screen)}}},
+    {"BothAreLinksToOneFile",
+     [](const ScratchFolder& f) {
+       f.write("art/SCREEN", spaced_screen);
+       f.symlink("art/SCREEN", "MENU.GBS");
+       f.symlink("art/SCREEN", "MENU.Bak");
+     },
+     {{"art", "folder"},
+      {"art/SCREEN", to_hex(spaced_screen)},
+      {"MENU.Bak", "link -> art/SCREEN"}}},
+    {"BackupIsLinkToAnotherFile",
+     [](const ScratchFolder& f) {
+       f.write("MENU.GBS", spaced_screen);
+       f.write("OTHER", screen);
+       f.symlink("OTHER", "MENU.Bak");
+     },
+     {{"MENU.Bak", to_hex(spaced_screen)}, {"OTHER", to_hex(screen)}}},
+};
+
+class LinkedBackup : public InScratch,
+                     public ::testing::WithParamInterface<std::tuple<Edition, LinkedBackupCase>> {};
+
+TEST_P(LinkedBackup, IsReplacedAndTheInputConverted) {
+  const auto& [edition, linked] = GetParam();
+  linked.prepare(folder);
+  Snapshot expected = linked.after;
+  expected["MENU.Bbs"] = to_hex(spaced_converted);
+
+  const RunResult result = run(edition, {"MENU.GBS"});
+
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_EQ(result.out, edition.banner);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(snapshot(folder), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(, LinkedBackup,
+                         ::testing::Combine(::testing::ValuesIn(both_editions),
+                                            ::testing::ValuesIn(linked_backup_cases)),
+                         edition_and_label<LinkedBackupCase>);
+
 // Creating the BBS file must not empty the input through another of its names.
 struct BbsIsInputCase {
   const char* label;

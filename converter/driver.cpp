@@ -1,6 +1,7 @@
 #include "driver.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,6 +197,13 @@ int convert(const EditionProfile& profile, const FileNames& names, int source, i
   return convert_reporting(names, sink, drain, [&] { read_through(converter, source); });
 }
 
+// A file-size limit (ulimit -f) would kill the process with SIGXFSZ in the
+// middle of a write; ignored, the write fails with EFBIG instead and the run
+// ends with the status of a failed write.
+void prepare_process() {
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
 }  // namespace
 
 void set_extension(std::string& name, std::string_view ext) {
@@ -219,6 +227,7 @@ FileNames derive_names(std::string_view argument) {
 }
 
 int run(const EditionProfile& profile, int argc, const char* const* argv) {
+  prepare_process();
   write_console(STDOUT_FILENO, profile.banner);
   if (argc < 2) {
     write_console(STDOUT_FILENO, usage_text);

@@ -52,8 +52,9 @@ class Pipe {
   if (options.file_size_limit) {
     const rlimit limit{*options.file_size_limit, *options.file_size_limit};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-    // A write past the limit then fails with EFBIG instead of killing the process.
-    ::signal(SIGXFSZ, SIG_IGN);
+    // Whatever this test process does with the signal, the program starts
+    // with the default, which kills it at the limit unless it acts.
+    ::signal(SIGXFSZ, SIG_DFL);
   }
   ::execv(program, argv);
   ::_exit(127);

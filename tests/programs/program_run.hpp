@@ -14,8 +14,9 @@
 namespace ravlin::testing {
 
 struct RunOptions {
-  std::filesystem::path working_folder;   // where the program starts
-  std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE, with SIGXFSZ ignored
+  std::filesystem::path working_folder;  // where the program starts
+  // RLIMIT_FSIZE, with SIGXFSZ at its default, as a user's shell leaves it.
+  std::optional<rlim_t> file_size_limit;
   // A program still running after this long is killed, so that a run that
   // hangs fails its test instead of stopping the suite.
   std::chrono::milliseconds time_limit = std::chrono::seconds(60);

@@ -197,11 +197,36 @@ int convert(const EditionProfile& profile, const FileNames& names, int source, i
   return convert_reporting(names, sink, drain, [&] { read_through(converter, source); });
 }
 
-// A file-size limit (ulimit -f) would kill the process with SIGXFSZ in the
-// middle of a write; ignored, the write fails with EFBIG instead and the run
-// ends with the status of a failed write.
-void prepare_process() {
+// Started with a standard descriptor closed, the program would get it for
+// the input or the BBS file, and a message meant for the console would be
+// written into that file. Each closed one is opened on /dev/null instead.
+// False, with errno set, when that fails.
+bool fill_closed_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor, which is fd: those below it are open.
+    const int opened = ::open("/dev/null", O_RDWR);
+    if (opened == fd) continue;
+    if (opened >= 0) {
+      ::close(opened);
+      errno = EBADF;
+    }
+    return false;
+  }
+  return true;
+}
+
+// Makes the process fit for a run. False, after a message, when it is not.
+bool prepare_process() {
+  if (!fill_closed_standard_descriptors()) {
+    report_errno("open", "/dev/null", errno);
+    return false;
+  }
+  // A file-size limit (ulimit -f) would kill the process with SIGXFSZ in
+  // the middle of a write; ignored, the write fails with EFBIG instead and
+  // the run ends with the status of a failed write.
   ::signal(SIGXFSZ, SIG_IGN);
+  return true;
 }
 
 }  // namespace
@@ -227,7 +252,7 @@ FileNames derive_names(std::string_view argument) {
 }
 
 int run(const EditionProfile& profile, int argc, const char* const* argv) {
-  prepare_process();
+  if (!prepare_process()) return status_failed;
   write_console(STDOUT_FILENO, profile.banner);
   if (argc < 2) {
     write_console(STDOUT_FILENO, usage_text);

@@ -49,6 +49,7 @@ class Pipe {
                               const RunOptions& options, int out, int err) {
   if (::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
   if (::chdir(folder) != 0) ::_exit(126);
+  for (const int fd : options.closed_descriptors) ::close(fd);
   if (options.file_size_limit) {
     const rlimit limit{*options.file_size_limit, *options.file_size_limit};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);

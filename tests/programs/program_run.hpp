@@ -13,10 +13,13 @@
 
 namespace ravlin::testing {
 
+// Every member has a default, so that a run names only what it changes.
 struct RunOptions {
-  std::filesystem::path working_folder;  // where the program starts
+  std::filesystem::path working_folder{};  // where the program starts
   // RLIMIT_FSIZE, with SIGXFSZ at its default, as a user's shell leaves it.
-  std::optional<rlim_t> file_size_limit;
+  std::optional<rlim_t> file_size_limit{};
+  // Standard descriptors (0, 1, 2) the program starts without.
+  std::vector<int> closed_descriptors{};
   // A program still running after this long is killed, so that a run that
   // hangs fails its test instead of stopping the suite.
   std::chrono::milliseconds time_limit = std::chrono::seconds(60);

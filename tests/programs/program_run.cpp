@@ -57,6 +57,10 @@ class Pipe {
     // with the default, which kills it at the limit unless it acts.
     ::signal(SIGXFSZ, SIG_DFL);
   }
+  if (options.address_space_limit) {
+    const rlimit limit{*options.address_space_limit, *options.address_space_limit};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+  }
   ::execv(program, argv);
   ::_exit(127);
 }

@@ -18,6 +18,7 @@ struct RunOptions {
   std::filesystem::path working_folder{};  // where the program starts
   // RLIMIT_FSIZE, with SIGXFSZ at its default, as a user's shell leaves it.
   std::optional<rlim_t> file_size_limit{};
+  std::optional<rlim_t> address_space_limit{};  // RLIMIT_AS, in bytes
   // Standard descriptors (0, 1, 2) the program starts without.
   std::vector<int> closed_descriptors{};
   // A program still running after this long is killed, so that a run that

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <array>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace ravlin::testing {
@@ -57,8 +57,15 @@ void ScratchFolder::write(const fs::path& name, const Bytes& bytes) const {
 std::optional<Bytes> ScratchFolder::read(const fs::path& name) const {
   const fs::path file = path_ / name;
   if (!fs::is_regular_file(fs::symlink_status(file))) return std::nullopt;
+  // In blocks: byte by byte is slow in a debug build, and some files are
+  // megabytes long.
   std::ifstream stream(file, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+  Bytes bytes;
+  std::array<char, std::size_t{64} * 1024> block;
+  while (stream.read(block.data(), block.size()) || stream.gcount() > 0) {
+    bytes.insert(bytes.end(), block.begin(), block.begin() + stream.gcount());
+  }
+  return bytes;
 }
 
 void ScratchFolder::make_folder(const fs::path& name) const {

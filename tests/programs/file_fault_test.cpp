@@ -59,6 +59,65 @@ INSTANTIATE_TEST_SUITE_P(, OwnBackup,
                                             ::testing::ValuesIn(own_backup_cases)),
                          edition_and_label<OwnBackupCase>);
 
+// A backup name that is a symbolic link is replaced as a link: the file it
+// leads to is not the input's only copy, and the run converts.
+struct LinkedBackupCase {
+  const char* label;
+  std::function<void(const ScratchFolder&)> prepare;  // makes MENU.GBS and MENU.Bak
+  Snapshot after;                                     // besides MENU.Bbs
+};
+
+// Five blanks become one repeat command, so the BBS file differs from the input.
+const Bytes spaced_screen = from_text("Hi     there\r\n");
+const Bytes spaced_converted = from_hex("48 69 19 20 05 74 68 65 72 65 0D 0A");
+
+const LinkedBackupCase linked_backup_cases[] = {
+    {"BackupIsLinkToInput",
+     [](const ScratchFolder& f) {
+       f.write("MENU.GBS", spaced_screen);
+       f.symlink("MENU.GBS", "MENU.Bak");
+     },
+     {{"MENU.Bak", to_hex(spaced_screen)}}},
+    {"BothAreLinksToOneFile",
+     [](const ScratchFolder& f) {
+       f.write("art/SCREEN", spaced_screen);
+       f.symlink("art/SCREEN", "MENU.GBS");
+       f.symlink("art/SCREEN", "MENU.Bak");
+     },
+     {{"art", "folder"},
+      {"art/SCREEN", to_hex(spaced_screen)},
+      {"MENU.Bak", "link -> art/SCREEN"}}},
+    {"BackupIsLinkToAnotherFile",
+     [](const ScratchFolder& f) {
+       f.write("MENU.GBS", spaced_screen);
+       f.write("OTHER", screen);
+       f.symlink("OTHER", "MENU.Bak");
+     },
+     {{"MENU.Bak", to_hex(spaced_screen)}, {"OTHER", to_hex(screen)}}},
+};
+
+class LinkedBackup : public InScratch,
+                     public ::testing::WithParamInterface<std::tuple<Edition, LinkedBackupCase>> {};
+
+TEST_P(LinkedBackup, IsReplacedAndTheInputConverted) {
+  const auto& [edition, linked] = GetParam();
+  linked.prepare(folder);
+  Snapshot expected = linked.after;
+  expected["MENU.Bbs"] = to_hex(spaced_converted);
+
+  const RunResult result = run(edition, {"MENU.GBS"});
+
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_EQ(result.out, edition.banner);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(snapshot(folder), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(, LinkedBackup,
+                         ::testing::Combine(::testing::ValuesIn(both_editions),
+                                            ::testing::ValuesIn(linked_backup_cases)),
+                         edition_and_label<LinkedBackupCase>);
+
 // Creating the BBS file must not empty the input through another of its names.
 struct BbsIsInputCase {
   const char* label;
@@ -132,16 +191,90 @@ INSTANTIATE_TEST_SUITE_P(, LongName,
                                             ::testing::ValuesIn(long_name_cases)),
                          edition_and_label<LongNameCase>);
 
-// Linux opens a directory for reading; the first read then fails.
-TEST_P(FileFault, InputThatIsADirectoryFailsToRead) {
-  folder.make_folder("MENU.GBS");
+// An input that exists but does not lead to a regular file is refused
+// before the rename, which would otherwise replace the old backup with it.
+struct UnreadableInputCase {
+  const char* label;
+  std::function<void(const ScratchFolder&)> prepare;  // makes MENU.GBS
+  std::string reason;
+};
+
+const UnreadableInputCase unreadable_input_cases[] = {
+    {"DanglingSymlink", [](const ScratchFolder& f) { f.symlink("UNMOUNTED/MENU.GBS", "MENU.GBS"); },
+     "No such file or directory"},
+    {"SymlinkLoop",
+     [](const ScratchFolder& f) {
+       f.symlink("LOOP", "MENU.GBS");
+       f.symlink("MENU.GBS", "LOOP");
+     },
+     "Too many levels of symbolic links"},
+    {"SymlinkThroughAFile",
+     [](const ScratchFolder& f) {
+       f.write("NOTES", screen);
+       f.symlink("NOTES/MENU.GBS", "MENU.GBS");
+     },
+     "Not a directory"},
+    {"Fifo", [](const ScratchFolder& f) { f.make_fifo("MENU.GBS"); }, "Not a regular file"},
+    {"SymlinkToFifo",
+     [](const ScratchFolder& f) {
+       f.make_fifo("PIPE");
+       f.symlink("PIPE", "MENU.GBS");
+     },
+     "Not a regular file"},
+    {"Socket", [](const ScratchFolder& f) { f.make_socket("MENU.GBS"); }, "Not a regular file"},
+    {"Directory", [](const ScratchFolder& f) { f.make_folder("MENU.GBS"); }, "Not a regular file"},
+    {"SymlinkToDirectory", [](const ScratchFolder& f) { f.symlink(".", "MENU.GBS"); },
+     "Not a regular file"},
+    {"SymlinkToDevice", [](const ScratchFolder& f) { f.symlink("/dev/null", "MENU.GBS"); },
+     "Not a regular file"},
+};
+
+class UnreadableInput
+    : public InScratch,
+      public ::testing::WithParamInterface<std::tuple<Edition, UnreadableInputCase>> {};
+
+TEST_P(UnreadableInput, IsRefusedAndTheOldBackupKept) {
+  const auto& [edition, unreadable] = GetParam();
+  folder.write("MENU.Bak", from_text("the only copy of an earlier screen"));
+  unreadable.prepare(folder);
+  const Snapshot before = snapshot(folder);
+
+  const RunResult result = run(edition, {"MENU.GBS"});
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_EQ(result.out, edition.banner);
+  EXPECT_EQ(result.err, cant("open", "MENU.GBS", unreadable.reason));
+  EXPECT_EQ(snapshot(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(, UnreadableInput,
+                         ::testing::Combine(::testing::ValuesIn(both_editions),
+                                            ::testing::ValuesIn(unreadable_input_cases)),
+                         edition_and_label<UnreadableInputCase>);
+
+// The message names the file read, also when the argument has no dot.
+TEST_P(FileFault, UnreadableInputIsNamedAsRead) {
+  folder.make_folder("MENU.Bbs");
+  const Snapshot before = snapshot(folder);
+
+  const RunResult result = run({"MENU"});
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_EQ(result.err, cant("open", "MENU.Bbs", "Not a regular file"));
+  EXPECT_EQ(snapshot(folder), before);
+}
+
+// /proc/self/mem is a regular file whose first read fails: the program
+// reads its own memory from address 0, which is never mapped.
+TEST_P(FileFault, InputThatFailsToReadIsReported) {
+  folder.symlink("/proc/self/mem", "MENU.GBS");
 
   const RunResult result = run({"MENU.GBS"});
 
   EXPECT_EQ(result.status, 1) << result;
   EXPECT_EQ(result.out, edition().banner);
-  EXPECT_EQ(result.err, cant("read", "MENU.Bak", "Is a directory"));
-  EXPECT_EQ(snapshot(folder), (Snapshot{{"MENU.Bak", "folder"}, {"MENU.Bbs", ""}}));
+  EXPECT_EQ(result.err, cant("read", "MENU.Bak", "Input/output error"));
+  EXPECT_EQ(snapshot(folder), (Snapshot{{"MENU.Bak", "link -> /proc/self/mem"}, {"MENU.Bbs", ""}}));
 }
 
 TEST_P(FileFault, BbsNameThatIsADirectoryFailsToCreate) {

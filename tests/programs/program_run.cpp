@@ -6,8 +6,10 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <system_error>
 #include <utility>
 
@@ -47,25 +49,47 @@ class Pipe {
                               const RunOptions& options, int out, int err) {
   if (::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
   if (::chdir(folder) != 0) ::_exit(126);
+  for (const int fd : options.closed_descriptors) ::close(fd);
   if (options.file_size_limit) {
     const rlimit limit{*options.file_size_limit, *options.file_size_limit};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-    // A write past the limit then fails with EFBIG instead of killing the process.
-    ::signal(SIGXFSZ, SIG_IGN);
+    // Whatever this test process does with the signal, the program starts
+    // with the default, which kills it at the limit unless it acts.
+    ::signal(SIGXFSZ, SIG_DFL);
+  }
+  if (options.address_space_limit) {
+    const rlimit limit{*options.address_space_limit, *options.address_space_limit};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
   }
   ::execv(program, argv);
   ::_exit(127);
 }
 
-// Reads both pipes until the child has closed them, so that neither fills up.
-void collect(Pipe& out, Pipe& err, RunResult& result) {
+// Milliseconds left until deadline, for poll: 0 once it has passed.
+int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+// Reads both pipes until the child has closed them, so that neither fills
+// up. A child still running at the deadline is killed; its pipes then close.
+void collect(pid_t child, Pipe& out, Pipe& err, std::chrono::steady_clock::time_point deadline,
+             RunResult& result) {
   std::array<pollfd, 2> fds{{{out.read_end(), POLLIN, 0}, {err.read_end(), POLLIN, 0}}};
   std::array<std::string*, 2> texts{&result.out, &result.err};
   int open = 2;
   while (open > 0) {
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    const int ready =
+        ::poll(fds.data(), fds.size(), result.timed_out ? -1 : milliseconds_until(deadline));
+    if (ready < 0) {
       if (errno == EINTR) continue;
       throw_errno("poll");
+    }
+    if (ready == 0) {
+      ::kill(child, SIGKILL);
+      result.timed_out = true;
+      continue;
     }
     for (std::size_t i = 0; i < fds.size(); ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -82,10 +106,23 @@ void collect(Pipe& out, Pipe& err, RunResult& result) {
   }
 }
 
-void wait_for(pid_t child, RunResult& result) {
+// A child that closed its standard output and error can still run on, so
+// the deadline holds here too.
+void wait_for(pid_t child, std::chrono::steady_clock::time_point deadline, RunResult& result) {
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) throw_errno("waitpid");
+  for (;;) {
+    const pid_t ended = ::waitpid(child, &status, result.timed_out ? 0 : WNOHANG);
+    if (ended == child) break;
+    if (ended < 0) {
+      if (errno == EINTR) continue;
+      throw_errno("waitpid");
+    }
+    if (milliseconds_until(deadline) == 0) {
+      ::kill(child, SIGKILL);
+      result.timed_out = true;
+    } else {
+      ::usleep(1000);
+    }
   }
   if (WIFEXITED(status)) {
     result.status = WEXITSTATUS(status);
@@ -99,6 +136,7 @@ void wait_for(pid_t child, RunResult& result) {
 std::ostream& operator<<(std::ostream& stream, const RunResult& result) {
   stream << "status " << result.status;
   if (result.signal != 0) stream << " (signal " << result.signal << ")";
+  if (result.timed_out) stream << " (killed: ran too long)";
   return stream << ", stdout \"" << result.out << "\", stderr \"" << result.err << "\"";
 }
 
@@ -124,9 +162,10 @@ RunResult run_program(const std::filesystem::path& program, const std::vector<st
   }
   out.close_write();
   err.close_write();
+  const auto deadline = std::chrono::steady_clock::now() + options.time_limit;
   RunResult result;
-  collect(out, err, result);
-  wait_for(child, result);
+  collect(child, out, err, deadline, result);
+  wait_for(child, deadline, result);
   return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -12,16 +13,25 @@
 
 namespace ravlin::testing {
 
+// Every member has a default, so that a run names only what it changes.
 struct RunOptions {
-  std::filesystem::path working_folder;   // where the program starts
-  std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE, with SIGXFSZ ignored
+  std::filesystem::path working_folder{};  // where the program starts
+  // RLIMIT_FSIZE, with SIGXFSZ at its default, as a user's shell leaves it.
+  std::optional<rlim_t> file_size_limit{};
+  std::optional<rlim_t> address_space_limit{};  // RLIMIT_AS, in bytes
+  // Standard descriptors (0, 1, 2) the program starts without.
+  std::vector<int> closed_descriptors{};
+  // A program still running after this long is killed, so that a run that
+  // hangs fails its test instead of stopping the suite.
+  std::chrono::milliseconds time_limit = std::chrono::seconds(60);
 };
 
 struct RunResult {
-  int status = -1;  // exit status, or -1 when a signal ended the process
-  int signal = 0;   // the signal that ended it, if one did
-  std::string out;  // everything written to standard output
-  std::string err;  // everything written to standard error
+  int status = -1;         // exit status, or -1 when a signal ended the process
+  int signal = 0;          // the signal that ended it, if one did
+  bool timed_out = false;  // killed for running past the time limit
+  std::string out;         // everything written to standard output
+  std::string err;         // everything written to standard error
 };
 
 std::ostream& operator<<(std::ostream& stream, const RunResult& result);

@@ -84,6 +84,12 @@ class InScratch : public ::testing::Test {
     return run_program(edition.program, args,
                        {.working_folder = folder.path(), .file_size_limit = file_size_limit});
   }
+  // Runs in the scratch folder with the rest of options as given.
+  RunResult run_with(const Edition& edition, const std::vector<std::string>& args,
+                     RunOptions options) {
+    options.working_folder = folder.path();
+    return run_program(edition.program, args, options);
+  }
 
   ScratchFolder folder;
 };

@@ -30,13 +30,17 @@ class ScratchFolder {
   void make_folder(const std::filesystem::path& name) const;
   void link(const std::filesystem::path& existing, const std::filesystem::path& name) const;
   void symlink(const std::filesystem::path& target, const std::filesystem::path& name) const;
+  void make_fifo(const std::filesystem::path& name) const;
+  // A Unix-domain socket bound to name; the socket file stays, unused.
+  void make_socket(const std::filesystem::path& name) const;
 
  private:
   std::filesystem::path path_;
 };
 
-// Everything in a folder, by relative path: "folder", "link -> target", or
-// a file's bytes in hex. Two equal snapshots mean nothing was touched.
+// Everything in a folder, by relative path: "folder", "link -> target",
+// "fifo", "socket", "device", or a file's bytes in hex. Two equal snapshots
+// mean nothing was touched.
 using Snapshot = std::map<std::string, std::string>;
 Snapshot snapshot(const ScratchFolder& folder);
 

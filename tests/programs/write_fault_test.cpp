@@ -1,5 +1,6 @@
 // Writes to the BBS file that fail: the run ends with status 255, never 0,
 // and the input stays whole under its backup name.
+#include <csignal>
 #include <tuple>
 
 #include "program_test.hpp"
@@ -43,6 +44,16 @@ INSTANTIATE_TEST_SUITE_P(, FullDisk,
                          ::testing::Combine(::testing::ValuesIn(both_editions),
                                             ::testing::ValuesIn(full_disk_cases)),
                          edition_and_label<FullDiskCase>);
+
+// The programs see a size limit as a user's shell gives it, with SIGXFSZ at
+// its default: a program that does not act on the signal is killed by it.
+TEST(SizeLimitAsAShellGivesIt, KillsAProgramThatLeavesTheSignalAlone) {
+  const ScratchFolder folder;
+  const RunResult result = run_program("/bin/dd", {"if=/dev/zero", "of=out", "bs=1024", "count=64"},
+                                       {.working_folder = folder.path(), .file_size_limit = 4096});
+
+  EXPECT_EQ(result.signal, SIGXFSZ) << result;
+}
 
 // The conversion of plain text is the text itself, so its size is known.
 struct SizeLimitCase {

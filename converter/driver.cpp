@@ -149,6 +149,36 @@ class FileDrain final : public Drain {
   bool failed_ = false;
 };
 
+// Longest file name the program accepts, in bytes.
+constexpr std::size_t max_name_length = 79;
+
+struct FileNames {
+  std::string input;   // the file to convert, as named on the command line
+  std::string backup;  // where the input is kept and read from
+  std::string bbs;     // the file written
+};
+
+// Replaces everything from the first "." of the last path component on
+// with ext, or appends ext when that component has no ".".
+void set_extension(std::string& name, std::string_view ext) {
+  const std::size_t component = name.size() - last_component(name).size();
+  const std::size_t dot = name.find('.', component);
+  if (dot != std::string::npos) name.erase(dot);
+  name.append(ext);
+}
+
+// The names one argument stands for: "MENU" reads MENU.Bbs.
+FileNames derive_names(std::string_view argument) {
+  FileNames names;
+  names.input = argument;
+  names.input.append(input_extension(argument));
+  names.backup = names.input;
+  set_extension(names.backup, backup_extension);
+  names.bbs = names.input;
+  set_extension(names.bbs, bbs_extension);
+  return names;
+}
+
 // The first name that does not fit, or nothing when all three do. None of
 // them is used before the input is renamed, so that is the step refused.
 std::optional<std::string_view> oversized_name(const FileNames& names) {
@@ -352,24 +382,6 @@ bool prepare_process() {
 }
 
 }  // namespace
-
-void set_extension(std::string& name, std::string_view ext) {
-  const std::size_t component = name.size() - last_component(name).size();
-  const std::size_t dot = name.find('.', component);
-  if (dot != std::string::npos) name.erase(dot);
-  name.append(ext);
-}
-
-FileNames derive_names(std::string_view argument) {
-  FileNames names;
-  names.input = argument;
-  names.input.append(input_extension(argument));
-  names.backup = names.input;
-  set_extension(names.backup, backup_extension);
-  names.bbs = names.input;
-  set_extension(names.bbs, bbs_extension);
-  return names;
-}
 
 int run(const EditionProfile& profile, int argc, const char* const* argv) {
   if (!prepare_process()) return status_failed;

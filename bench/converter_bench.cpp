@@ -7,7 +7,7 @@
 
 #include "converter.hpp"
 #include "profiles.hpp"
-#include "screen_mix.hpp"
+#include "generated_screens.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "screen_mix.hpp"
+#include "generated_screens.hpp"
 
 namespace {
 

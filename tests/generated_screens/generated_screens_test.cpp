@@ -48,7 +48,9 @@ struct Figures {
 
   double share(char letter) const {
     const auto found = letters.find(letter);
-    return found == letters.end() ? 0.0 : static_cast<double>(found->second) / sequences;
+    return found == letters.end()
+               ? 0.0
+               : static_cast<double>(found->second) / static_cast<double>(sequences);
   }
 };
 
@@ -260,9 +262,11 @@ TEST(GeneratedArt, PlainTextConvertsToItself) {
   EXPECT_EQ(convert(edition_1_2, text).output, text.size());
 }
 
-std::size_t size_at(std::vector<std::size_t> sizes, double share) {
+// The size below which share of the sizes lie.
+double size_at(std::vector<std::size_t> sizes, double share) {
   std::ranges::sort(sizes);
-  return sizes[static_cast<std::size_t>(share * static_cast<double>(sizes.size() - 1))];
+  return static_cast<double>(
+      sizes[static_cast<std::size_t>(share * static_cast<double>(sizes.size() - 1))]);
 }
 
 TEST(ArtCollection, FileSizesFollowRealArt) {
@@ -270,6 +274,7 @@ TEST(ArtCollection, FileSizesFollowRealArt) {
   const std::vector<PlannedScreen> plan = plan_art_collection(1300, random);
   ASSERT_EQ(plan.size(), 1300);
   std::vector<std::size_t> sizes;
+  sizes.reserve(plan.size());
   for (const PlannedScreen& screen : plan) sizes.push_back(screen.size);
   const double total = std::accumulate(sizes.begin(), sizes.end(), 0.0);
   expect_figures({

@@ -1,179 +1,201 @@
 #!/usr/bin/env bash
-# Times ravlin-1.2 against cat, which only copies: the cost of reading the
-# input and writing the output is the least a converter can take.
+# Runs ravlin-1.2 side by side with cat, which only copies: reading the input
+# and writing the output is the least a converter can take. The input is
+# generated art with the figures of real art files (ravlin-make-screens).
 #
-#   bench/compare.sh [--rounds N] [--size MB] [--with-1g] [--build DIR]
+#   bench/compare.sh [--rounds N] [--size MiB] [--skip-1g] [--build DIR]
 #
-# Builds the release configuration, generates screens in a temporary folder
-# and, alternating the two commands round by round, prints the ratio of
-# their median wall times (ravlin / cat) and the peak resident memory of
-# both: for one large file, for a batch of 1,000 small screens (one process
-# per file), and for 16 MB and (with --with-1g or RAVLIN_BENCH_1G=1) 1 GB.
+# Builds the release configuration into DIR (default build-release), works
+# in a temporary folder that it removes at the end, and prints one line a
+# section: the ratio ravlin / cat of the median wall times (hyperfine, the
+# two commands taking turns at going first, one run of each a round) or of
+# the peak resident memory (/usr/bin/time), with the target beside it.
+#
+# A section is a function that prints its line (section_... below); the
+# sections run are listed at the end of this file, one line each.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
 build=$root/build-release
-rounds=5
-size_mb=256
-with_1g=${RAVLIN_BENCH_1G:-0}
-batch_count=1000
-batch_bytes=7000 # the mix overshoots a little: about 8 KB a screen
+rounds=7
+size_mib=256
+skip_1g=0
+
+usage() {
+  echo "usage: $0 [--rounds N] [--size MiB] [--skip-1g] [--build DIR]" >&2
+  exit 2
+}
 
 while [[ $# -gt 0 ]]; do
   case $1 in
-    --rounds) rounds=$2; shift 2 ;;
-    --size) size_mb=$2; shift 2 ;;
-    --with-1g) with_1g=1; shift ;;
-    --build) build=$2; shift 2 ;;
-    *) echo "usage: $0 [--rounds N] [--size MB] [--with-1g] [--build DIR]" >&2; exit 2 ;;
+    --rounds) [[ $# -ge 2 ]] || usage; rounds=$2; shift 2 ;;
+    --size) [[ $# -ge 2 ]] || usage; size_mib=$2; shift 2 ;;
+    --skip-1g) skip_1g=1; shift ;;
+    --build) [[ $# -ge 2 ]] || usage; build=$2; shift 2 ;;
+    *) usage ;;
   esac
 done
 
-need_time() {
-  [[ -x /usr/bin/time ]] && return
-  if [[ $(id -u) -eq 0 ]] && command -v apt-get >/dev/null; then
-    apt-get install -y -qq time >/dev/null
-  else
-    echo "compare.sh needs /usr/bin/time (Debian package: time)" >&2
-    exit 1
-  fi
+# --- tools -------------------------------------------------------------------
+
+need_tools() {
+  # shellcheck source=SCRIPTDIR/../.ci/packages.sh
+  source "$root/.ci/packages.sh"
+  need_command hyperfine hyperfine
+  [[ -x /usr/bin/time ]] || need_packages time
 }
+
+# What the sections run.
+build_targets=(ravlin-1.2 ravlin-make-screens)
 
 build_release() {
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DRAVLIN_BENCH=ON -DRAVLIN_TESTS=OFF \
     >/dev/null
-  cmake --build "$build" --target ravlin-1.2 ravlin-make-screens -j "$(nproc)" >/dev/null
+  cmake --build "$build" --target "${build_targets[@]}" -j "$(nproc)" >/dev/null
+  ravlin=$build/editions/ravlin-1.2
+  make_screens=$build/bench/ravlin-make-screens
 }
 
-# Free space, in MiB, where the temporary folder lives.
-free_mb() { df -Pm "$1" | awk 'NR == 2 { print $4 }'; }
+describe_machine() {
+  echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')," \
+    "kernel $(uname -r), $(df -PT "$work" | awk 'NR == 2 { print $2 }') in $work," \
+    "$(cat --version | head -1)"
+}
 
-now_us() { local t=${EPOCHREALTIME/[.,]/}; echo "$t"; }
+# --- measuring ---------------------------------------------------------------
 
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-ms() { awk -v us="$1" 'BEGIN { printf "%.1f ms", us / 1000 }'; }
+ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
 
-# Peak resident memory in KiB of one command, its output going to $out.
+# time_pair LABEL TARGET RAVLIN_PREPARE RAVLIN_COMMAND CAT_PREPARE CAT_COMMAND
+# Each command is a script run with bash after its prepare script, one run
+# of each per round, the order changing every round. Prints the ratio of the
+# medians of ravlin's and cat's wall times.
+time_pair() {
+  local label=$1 target=$2 r
+  local -a ravlin_s=() cat_s=() order
+  for ((r = 0; r < rounds; ++r)); do
+    if ((r % 2 == 0)); then order=(3 4 5 6); else order=(5 6 3 4); fi
+    hyperfine -N --runs 1 --style none --output=pipe --export-csv "$work/round.csv" \
+      --prepare "bash ${!order[0]}" --prepare "bash ${!order[2]}" \
+      "bash ${!order[1]}" "bash ${!order[3]}" >/dev/null
+    # Columns: command, mean, stddev, median, ...; the rows in the order run.
+    local first second
+    first=$(awk -F, 'NR == 2 { print $4 }' "$work/round.csv")
+    second=$(awk -F, 'NR == 3 { print $4 }' "$work/round.csv")
+    if ((r % 2 == 0)); then
+      ravlin_s+=("$first") cat_s+=("$second")
+    else
+      cat_s+=("$first") ravlin_s+=("$second")
+    fi
+  done
+  local a b
+  a=$(median "${ravlin_s[@]}")
+  b=$(median "${cat_s[@]}")
+  echo "$label: wall ravlin/cat $(ratio "$a" "$b"), target at most $target" \
+    "(medians $(ms "$a") / $(ms "$b"), $rounds rounds)"
+}
+
+# peak_kib OUT COMMAND...: peak resident memory, in KiB, of one run of the
+# command, its standard output going to OUT.
 peak_kib() {
   local out=$1
   shift
-  /usr/bin/time -f %M -o "$work/rss" "$@" >"$out"
-  cat "$work/rss"
+  /usr/bin/time -f %M -o "$work/peak" "$@" >"$out"
+  cat "$work/peak"
 }
 
-# ravlin renames its input to the backup name: each run gets a fresh link.
-prepare_one() { rm -f BIG.Bak BIG.Bbs BIG.GBS copy.out; ln "$1" BIG.GBS; }
+# A script in the work folder, for hyperfine to run with bash.
+script() {
+  local name=$work/$1.sh
+  shift
+  printf '%s\n' "set -e" "$@" >"$name"
+  echo "$name"
+}
 
+# ravlin moves its input to the backup name: every run starts from a fresh
+# link to the generated file.
+fresh_link() { echo "rm -f '$work/BIG.Bak' '$work/BIG.Bbs' '$work/BIG.GBS'; ln '$1' '$work/BIG.GBS'"; }
+
+# Converts the generated file once, checking that it converts to the end.
 convert_checked() {
-  prepare_one "$1"
-  local console
-  console=$("$ravlin" BIG.GBS) || { echo "ravlin-1.2 failed on $1: $console" >&2; exit 1; }
-  [[ -s BIG.Bbs ]] || { echo "ravlin-1.2 wrote nothing for $1" >&2; exit 1; }
+  local source=$1 console
+  eval "$(fresh_link "$source")"
+  console=$(cd "$work" && "$ravlin" BIG.GBS) || {
+    echo "ravlin-1.2 failed on $source: $console" >&2
+    exit 1
+  }
+  [[ -s $work/BIG.Bbs ]] || { echo "ravlin-1.2 wrote nothing for $source" >&2; exit 1; }
 }
 
-time_large() {
-  local source=$1 label=$2 r start ravlin_us=() cat_us=()
-  convert_checked "$source"
-  for ((r = 0; r < rounds; ++r)); do
-    for order in $((r % 2)) $((1 - r % 2)); do
-      prepare_one "$source"
-      start=$(now_us)
-      if [[ $order -eq 0 ]]; then
-        "$ravlin" BIG.GBS >/dev/null
-        ravlin_us+=($(($(now_us) - start)))
-      else
-        cat "$source" >copy.out
-        cat_us+=($(($(now_us) - start)))
-      fi
-    done
-  done
-  local a b
-  a=$(median "${ravlin_us[@]}")
-  b=$(median "${cat_us[@]}")
-  echo "$label: wall ravlin/cat $(ratio "$a" "$b")  (medians $(ms "$a") / $(ms "$b"), $rounds rounds)"
-}
+make_file() { "$make_screens" "$1" "$2"; }
 
-report_rss() {
-  local source=$1 label=$2 a b
-  prepare_one "$source"
-  a=$(peak_kib /dev/null "$ravlin" BIG.GBS)
-  b=$(peak_kib copy.out cat "$source")
-  echo "$label: peak RSS ravlin $a KiB, cat $b KiB, difference $((a - b)) KiB"
-}
+# --- sections ----------------------------------------------------------------
 
-make_file() { "$build/bench/ravlin-make-screens" "$1" "$2"; }
-
-time_batch() {
-  local src=$work/batch/src run=$work/batch/run out=$work/batch/out r start f
-  local ravlin_us=() cat_us=()
+# 1,000 screens of about 8 KB, one process a file, against cat once a file.
+section_batch() {
+  local src=$work/batch/src run=$work/batch/run out=$work/batch/out
   mkdir -p "$src" "$run" "$out"
-  "$build/bench/ravlin-make-screens" --many "$src" "$batch_count" "$batch_bytes"
-  local names=()
-  for f in "$src"/*.GBS; do names+=("${f##*/}"); done
-  for ((r = 0; r < rounds; ++r)); do
-    for order in $((r % 2)) $((1 - r % 2)); do
-      rm -f "$run"/* "$out"/*
-      if [[ $order -eq 0 ]]; then
-        for f in "${names[@]}"; do ln "$src/$f" "$run/$f"; done
-        cd "$run"
-        start=$(now_us)
-        for f in "${names[@]}"; do "$ravlin" "$f" >/dev/null; done
-        ravlin_us+=($(($(now_us) - start)))
-      else
-        cd "$src"
-        start=$(now_us)
-        for f in "${names[@]}"; do cat "$f" >"$out/$f"; done
-        cat_us+=($(($(now_us) - start)))
-      fi
-    done
-  done
-  cd "$work"
-  local bytes a b
-  bytes=$(cat "$src"/*.GBS | wc -c)
-  a=$(median "${ravlin_us[@]}")
-  b=$(median "${cat_us[@]}")
-  echo "batch of $batch_count screens (average $((bytes / batch_count)) bytes):" \
-    "wall ravlin/cat $(ratio "$a" "$b")  (medians $(ms "$a") / $(ms "$b"), $rounds rounds)"
+  "$make_screens" --many "$src" 1000 8000
+  (cd "$run" && ln "$src"/* . && for f in *.GBS; do "$ravlin" "$f" >/dev/null; done)
+  [[ $(find "$run" -name '*.Bbs' -size +0 | wc -l) -eq 1000 ]] ||
+    { echo "the batch did not convert whole" >&2; exit 1; }
+  local bytes
+  bytes=$(cat "$src"/* | wc -c)
+  time_pair "batch of 1000 screens (average $((bytes / 1000)) bytes), one process a file" 1.0 \
+    "$(script batch-ravlin-prepare "rm -f '$run'/*" "ln '$src'/* '$run'/")" \
+    "$(script batch-ravlin "cd '$run'" "for f in *.GBS; do '$ravlin' \"\$f\" >/dev/null; done")" \
+    "$(script batch-cat-prepare "rm -f '$out'/*")" \
+    "$(script batch-cat "cd '$src'" "for f in *.GBS; do cat \"\$f\" >'$out'/\"\$f\"; done")"
+  rm -rf "$work/batch"
 }
 
-need_time
-build_release
-ravlin=$build/editions/ravlin-1.2
+# One large file of art, converted on one thread.
+section_large_file() {
+  local source=$work/large.src
+  make_file "$source" $((size_mib * 1024 * 1024))
+  convert_checked "$source"
+  time_pair "large file ($size_mib MiB)" 6 \
+    "$(script large-ravlin-prepare "$(fresh_link "$source")")" \
+    "$(script large-ravlin "cd '$work'" "'$ravlin' BIG.GBS >/dev/null")" \
+    "$(script large-cat-prepare "rm -f '$work/copy.out'")" \
+    "$(script large-cat "cat '$source' >'$work/copy.out'")"
+  rm -f "$source" "$work"/BIG.* "$work/copy.out"
+}
 
+# section_peak_memory MiB: peak resident memory converting a file of that size.
+section_peak_memory() {
+  local mib=$1 source=$work/memory.src a b
+  make_file "$source" $((mib * 1024 * 1024))
+  convert_checked "$source"
+  eval "$(fresh_link "$source")"
+  a=$(cd "$work" && peak_kib /dev/null "$ravlin" BIG.GBS)
+  b=$(peak_kib "$work/copy.out" cat "$source")
+  echo "$mib MiB: peak RSS ravlin minus cat $((a - b)) KiB, target at most +1024 KiB" \
+    "(ravlin $a KiB, cat $b KiB)"
+  rm -f "$source" "$work"/BIG.* "$work/copy.out"
+}
+
+# --- run ---------------------------------------------------------------------
+
+need_tools
+build_release
 work=$(mktemp -d "${TMPDIR:-/tmp}/ravlin-compare.XXXXXX")
 trap 'cd /; rm -rf "$work"' EXIT
-cd "$work"
 
-needed=$((size_mb * 3 + 64))
-[[ $with_1g -eq 1 ]] && needed=$((needed + 3 * 1024))
-if [[ $(free_mb "$work") -lt $needed ]]; then
+needed=$((size_mib * 3 + 64))
+[[ $skip_1g -eq 1 ]] || needed=$((needed + 3 * 1024))
+if [[ $(df -Pm "$work" | awk 'NR == 2 { print $4 }') -lt $needed ]]; then
   echo "compare.sh needs about $needed MiB free in $work" >&2
   exit 1
 fi
 
-echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')," \
-  "kernel $(uname -r)"
-
-make_file big.src $((size_mb * 1024 * 1024))
-time_large big.src "large file ($(($(stat -c %s big.src) / 1048576)) MiB)"
-report_rss big.src "large file"
-rm -f big.src BIG.* copy.out
-
-time_batch
-rm -rf "$work/batch"
-
-make_file mid.src $((16 * 1024 * 1024))
-convert_checked mid.src
-report_rss mid.src "16 MB"
-rm -f mid.src BIG.* copy.out
-
-if [[ $with_1g -eq 1 ]]; then
-  make_file huge.src $((1024 * 1024 * 1024))
-  convert_checked huge.src
-  report_rss huge.src "1 GB"
-  rm -f huge.src BIG.* copy.out
-fi
+describe_machine
+section_batch
+section_large_file
+section_peak_memory 16
+[[ $skip_1g -eq 1 ]] || section_peak_memory 1024

@@ -1,20 +1,31 @@
-// Throughput of the conversion core on generated screens, in memory: no
-// files, the output only counted.
+// Throughput of the conversion core in memory, on one thread: no files, the
+// output only counted. Fed in the pieces the programs read, into a sink of
+// the size they write.
+//
+//   convert/plain_text/1.2, convert/plain_text/1.1
+//       CR LF lines of words: long literal spans, no sequence, no run
+//   convert/art_mix/1.2, convert/art_mix/1.1
+//       generated screens with the figures of real art files; for 1.1 the
+//       same art with lines within its reads and no cursor save
+//
+// Bytes per second count the input; the counter out/in is the size of the
+// BBS output over the input.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 
 #include "converter.hpp"
+#include "generated_screens.hpp"
 #include "profiles.hpp"
-#include "screen_mix.hpp"
 
 namespace {
 
-using ravlin::bench::ScreenKind;
+using ravlin::testing::Random;
 
-constexpr std::size_t input_size = 4 << 20;
-constexpr std::size_t piece = std::size_t{128} * 1024;  // what the program reads at a time
+constexpr std::size_t input_size = std::size_t{4} << 20;
+constexpr std::size_t piece = std::size_t{128} << 10;  // what the programs read and write at a time
 
 class CountingDrain final : public ravlin::Drain {
  public:
@@ -22,20 +33,25 @@ class CountingDrain final : public ravlin::Drain {
   std::size_t written = 0;
 };
 
-std::string make_input(ScreenKind kind) {
-  ravlin::bench::Random random(static_cast<std::uint64_t>(kind) + 1);
-  std::string input;
-  input.reserve(input_size + 8192);
-  ravlin::bench::append_screens(input, kind, input_size, random);
-  return input;
+const std::string& plain_text() {
+  static const std::string text = [] {
+    Random random(1);
+    std::string bytes;
+    ravlin::testing::append_plain_text(bytes, input_size, random);
+    return bytes;
+  }();
+  return text;
 }
 
-std::string make_mixed_input() {
-  ravlin::bench::Random random(7);
-  std::string input;
-  while (input.size() < input_size)
-    ravlin::bench::append_mixed_screen(input, std::size_t{64} * 1024, random);
-  return input;
+template <const ravlin::testing::ArtShape& shape>
+const std::string& art_mix() {
+  static const std::string art = [] {
+    Random random(2);
+    std::string bytes;
+    ravlin::testing::append_art_screens(bytes, input_size, shape, random);
+    return bytes;
+  }();
+  return art;
 }
 
 void convert_all(const ravlin::EditionProfile& profile, const std::string& input,
@@ -55,55 +71,42 @@ void convert_all(const ravlin::EditionProfile& profile, const std::string& input
 
 void run(benchmark::State& state, const ravlin::EditionProfile& profile, const std::string& input) {
   CountingDrain drain;
+  try {
+    convert_all(profile, input, drain);  // a parse error would make the figures meaningless
+  } catch (const ravlin::ParseError& error) {
+    state.SkipWithError(error.what());
+    return;
+  }
+  drain.written = 0;
   // The loop variable only counts iterations.
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     convert_all(profile, input, drain);
     benchmark::DoNotOptimize(drain.written);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
-  state.counters["out/in"] =
-      static_cast<double>(drain.written) / static_cast<double>(state.iterations() * input.size());
-}
-
-const std::string& input_of(ScreenKind kind) {
-  static const std::string plain = make_input(ScreenKind::plain_text);
-  static const std::string art = make_input(ScreenKind::colour_art);
-  static const std::string long_lines = make_input(ScreenKind::long_lines);
-  switch (kind) {
-    case ScreenKind::plain_text: return plain;
-    case ScreenKind::colour_art: return art;
-    case ScreenKind::long_lines: return long_lines;
-  }
-  return plain;
-}
-
-const std::string& mixed_input() {
-  static const std::string mixed = make_mixed_input();
-  return mixed;
+  const auto bytes_in = static_cast<double>(state.iterations()) * static_cast<double>(input.size());
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes_in));
+  state.counters["out/in"] = static_cast<double>(drain.written) / bytes_in;
 }
 
 void register_all() {
+  using ravlin::edition_1_1;
+  using ravlin::edition_1_2;
+  using ravlin::testing::art_for_1_1;
+  using ravlin::testing::art_for_1_2;
   const struct {
     const char* name;
     const ravlin::EditionProfile& profile;
-  } editions[] = {{"1.2", ravlin::edition_1_2}, {"1.1", ravlin::edition_1_1}};
-  const struct {
-    const char* name;
-    ScreenKind kind;
-  } kinds[] = {{"plain_text", ScreenKind::plain_text},
-               {"colour_art", ScreenKind::colour_art},
-               {"long_lines", ScreenKind::long_lines}};
-  for (const auto& edition : editions) {
-    for (const auto& kind : kinds) {
-      benchmark::RegisterBenchmark(
-          (std::string("convert/") + kind.name + "/" + edition.name).c_str(),
-          [&profile = edition.profile, k = kind.kind](benchmark::State& state) {
-            run(state, profile, input_of(k));
-          });
-    }
-    benchmark::RegisterBenchmark((std::string("convert/mixed/") + edition.name).c_str(),
-                                 [&profile = edition.profile](benchmark::State& state) {
-                                   run(state, profile, mixed_input());
+    const std::string& (*input)();
+  } benchmarks[] = {
+      {"convert/plain_text/1.2", edition_1_2, plain_text},
+      {"convert/art_mix/1.2", edition_1_2, art_mix<art_for_1_2>},
+      {"convert/plain_text/1.1", edition_1_1, plain_text},
+      {"convert/art_mix/1.1", edition_1_1, art_mix<art_for_1_1>},
+  };
+  for (const auto& b : benchmarks) {
+    benchmark::RegisterBenchmark(b.name,
+                                 [&profile = b.profile, input = b.input](benchmark::State& state) {
+                                   run(state, profile, input());
                                  });
   }
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cases.hpp"
+#include "generated_screens.hpp"
 
 namespace ravlin::testing {
 namespace {
@@ -368,44 +369,46 @@ TEST(Lenient, FixturesConvertAsInTheEditions) {
   }
 }
 
-// xorshift: the same screens on every platform.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::size_t below(std::size_t bound) {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 7;
-    state_ ^= state_ << 17;
-    return static_cast<std::size_t>(state_ % bound);
-  }
-
- private:
-  std::uint64_t state_;
-};
-
 // Lines under 255 bytes of text, runs, the sequences both editions
 // translate, and now and then 0x00 and 0x1A.
 Bytes generated_screen(Random& random) {
+  const auto below = [&random](std::size_t bound) { return random.next() % bound; };
   static constexpr std::array<std::string_view, 9> sequences = {
       "\x1b[2J", "\x1b[5C",      "\x1b[0;1;33;44m", "\x1b[12;40H", "\x1b[A",
       "\x1b[m",  "\x1b[1;5;31m", "\x1b[B",          "\x1b[7D"};
   static constexpr std::array<std::uint8_t, 6> alphabet = {'a', 'b', ' ', 0xDB, 0xB0, 0x16};
   Bytes input;
   for (std::size_t line = 0; line < 40; ++line) {
-    const std::size_t end = input.size() + random.below(220);
+    const std::size_t end = input.size() + below(220);
     while (input.size() < end) {
-      const std::size_t pick = random.below(100);
+      const std::size_t pick = below(100);
       if (pick < 15) {
-        input = input + from_text(sequences[random.below(sequences.size())]);
+        input = input + from_text(sequences[below(sequences.size())]);
       } else if (pick == 15) {
-        input.push_back(random.below(5) == 0 ? 0x1A : 0x00);
+        input.push_back(below(5) == 0 ? 0x1A : 0x00);
       } else {
-        input = input + repeated(alphabet[random.below(alphabet.size())], 1 + random.below(12));
+        input = input + repeated(alphabet[below(alphabet.size())], 1 + below(12));
       }
     }
     input = input + from_text("\r\n");
   }
   return input;
+}
+
+// Art shaped like real files, each shape in the edition it is made for.
+TEST(Lenient, GeneratedArtConvertsAsInTheEditions) {
+  struct {
+    const ArtShape& shape;
+    const EditionProfile* edition;
+  } const shapes[] = {{art_for_1_2, &edition_1_2}, {art_for_1_1, &edition_1_1}};
+  for (const auto& art : shapes) {
+    Random random(0x5EED);
+    for (int i = 0; i < 20; ++i) {
+      std::string screen;
+      append_art_screen(screen, 20000, art.shape, random);
+      expect_same_as_edition(from_text(screen), "art " + std::to_string(i), {art.edition});
+    }
+  }
 }
 
 TEST(Lenient, GeneratedScreensConvertAsInTheEditions) {

@@ -19,7 +19,7 @@ cmake -S . -B "${build}" --no-warn-unused-cli -DCMAKE_CXX_COMPILER=clang++ \
 # The project's own translation units that the configure compiles; their
 # headers are checked through HeaderFilterRegex.
 mapfile -t own_sources < <(git ls-files '*.cpp' '*.cc' '*.cxx' |
-  grep -E '^(converter|editions|tests|fuzz|bench)/')
+  grep -E '^(converter|editions|frontend|tests|fuzz|bench)/')
 compiled=()
 for source in "${own_sources[@]}"; do
   if grep -qF "\"file\": \"${PWD}/${source}\"" "${build}/compile_commands.json"; then

@@ -8,6 +8,7 @@ need_command groff groff-base
 need_command file file
 need_packages libgtest-dev
 need_packages libbenchmark-dev
+need_packages pkg-config libvterm-dev
 
 work=$(mktemp -d)
 installed_package=false

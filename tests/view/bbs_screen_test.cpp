@@ -163,14 +163,7 @@ TEST_P(ModelTest, DrawsTheScreen) {
   for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
     SCOPED_TRACE("pieces of " + std::to_string(piece));
     BbsTerminal terminal;
-    std::span<const std::uint8_t> rest(c.bbs);
-    const std::size_t step = piece == 0 ? std::max<std::size_t>(rest.size(), 1) : piece;
-    while (!rest.empty()) {
-      const std::size_t take = std::min(step, rest.size());
-      terminal.feed(rest.first(take));
-      rest = rest.subspan(take);
-    }
-    terminal.finish();
+    feed_in_pieces(terminal, c.bbs, piece);
     EXPECT_EQ(screen_text(terminal.screen()), c.rows);
     EXPECT_EQ(terminal.screen().cursor, c.cursor);
     EXPECT_EQ(terminal.wrap_pending(), c.wrap_pending);
@@ -178,10 +171,7 @@ TEST_P(ModelTest, DrawsTheScreen) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, ModelTest, ::testing::ValuesIn(model_cases),
-                         [](const ::testing::TestParamInfo<ModelCase>& info) {
-                           return case_name(info.param.what);
-                         });
+INSTANTIATE_TEST_SUITE_P(Commands, ModelTest, ::testing::ValuesIn(model_cases), name_of<ModelCase>);
 
 struct ColourCase {
   std::string what;
@@ -240,9 +230,7 @@ TEST_P(ColourTest, DrawsInTheCurrentColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Attributes, ColourTest, ::testing::ValuesIn(colour_cases),
-                         [](const ::testing::TestParamInfo<ColourCase>& info) {
-                           return case_name(info.param.what);
-                         });
+                         name_of<ColourCase>);
 
 // Down and LF stop at the last row a screen may have; the screen says so,
 // and nothing after that is drawn.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,19 @@ inline std::vector<std::string> joined(std::vector<std::string> a,
   return a;
 }
 
+// Feeds input to a terminal piece bytes at a time (0: all at once), then
+// tells it the input has ended.
+template <typename Terminal>
+void feed_in_pieces(Terminal& terminal, std::span<const std::uint8_t> input, std::size_t piece) {
+  const std::size_t step = piece == 0 ? std::max<std::size_t>(input.size(), 1) : piece;
+  while (!input.empty()) {
+    const std::size_t take = std::min(step, input.size());
+    terminal.feed(input.first(take));
+    input = input.subspan(take);
+  }
+  terminal.finish();
+}
+
 // A case's description as the name of a parameterised test.
 inline std::string case_name(const std::string& what) {
   std::string name;
@@ -52,6 +67,11 @@ inline std::string case_name(const std::string& what) {
     name += letter_or_digit ? c : '_';
   }
   return name;
+}
+
+template <typename Case>
+std::string name_of(const ::testing::TestParamInfo<Case>& info) {
+  return case_name(info.param.what);
 }
 
 }  // namespace ravlin::testing

@@ -80,9 +80,7 @@ TEST_P(RenderTest, WritesTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RenderTest, ::testing::ValuesIn(render_cases),
-                         [](const ::testing::TestParamInfo<RenderCase>& info) {
-                           return case_name(info.param.what);
-                         });
+                         name_of<RenderCase>);
 
 // Background colours, bright ones included, on a screen filled by hand as
 // the ANSI side may fill it (reverse video makes a bright background).

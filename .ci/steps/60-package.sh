@@ -9,6 +9,7 @@ need_packages cmake make g++ libgtest-dev lintian
 need_command man man-db
 need_command groff groff-base
 need_command file file
+need_packages pkg-config libvterm-dev
 need_command dpkg-parsechangelog dpkg-dev
 
 # What the package installs. The front-end joins these lists when it is

@@ -1,0 +1,138 @@
+// What a BBS file shows: an 80-column screen that grows downwards, and the
+// terminal that draws a BBS byte stream on it. Both the BBS side and the
+// ANSI side of a comparison fill the same Screen type.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace ravlin {
+
+// Colour numbers as the attribute byte holds them; 8 added is the bright
+// form (intensity), so a foreground or background is 0 to 15.
+namespace colour {
+inline constexpr std::uint8_t black = 0;
+inline constexpr std::uint8_t blue = 1;
+inline constexpr std::uint8_t green = 2;
+inline constexpr std::uint8_t cyan = 3;
+inline constexpr std::uint8_t red = 4;
+inline constexpr std::uint8_t magenta = 5;
+inline constexpr std::uint8_t yellow = 6;
+inline constexpr std::uint8_t white = 7;
+inline constexpr std::uint8_t bright = 8;
+}  // namespace colour
+
+// One character cell: a code page 437 byte and the colours it is shown in.
+struct Cell {
+  std::uint8_t character = ' ';
+  std::uint8_t foreground = colour::white;
+  std::uint8_t background = colour::black;
+  bool blink = false;
+
+  bool operator==(const Cell&) const = default;
+};
+
+// 0x00, blank and 0xFF show no glyph.
+inline bool is_blank_glyph(std::uint8_t character) {
+  return character == 0x00 || character == ' ' || character == 0xFF;
+}
+
+// What an empty screen shows: nothing on black.
+inline bool is_blank_on_black(const Cell& cell) {
+  return is_blank_glyph(cell.character) && cell.background == colour::black;
+}
+
+struct Position {
+  std::size_t row = 0;  // from 0 at the top
+  std::size_t column = 0;
+
+  bool operator==(const Position&) const = default;
+};
+
+// 80 columns; rows are added as the cursor goes down, up to max_rows.
+// A move below the last row it may have stops on that row and marks the
+// screen as overflowed: the terminals draw nothing more on it, and a
+// comparison says it was cut short.
+class Screen {
+ public:
+  static constexpr std::size_t width = 80;
+  static constexpr std::size_t max_rows = 10000;
+
+  Screen() : cells_(width) {}  // one row, blank on black
+
+  std::size_t rows() const { return rows_; }
+  const Cell& at(std::size_t row, std::size_t column) const { return cells_[row * width + column]; }
+  Cell& at(std::size_t row, std::size_t column) { return cells_[row * width + column]; }
+  std::span<const Cell> row(std::size_t row) const {
+    return std::span<const Cell>(cells_).subspan(row * width, width);
+  }
+
+  // Adds blank rows until row exists; a row past max_rows stops at the
+  // last one. Returns the row that now exists.
+  std::size_t reach(std::size_t row) { return row < rows_ ? row : add_rows(row); }
+  bool overflowed() const { return overflowed_; }
+
+  Position cursor;
+
+ private:
+  std::size_t add_rows(std::size_t row);
+
+  std::vector<Cell> cells_;
+  std::size_t rows_ = 1;
+  bool overflowed_ = false;
+};
+
+// Draws a BBS byte stream. Literal bytes go to the cursor in the current
+// colours and advance it; after column 80 the cursor waits there, and only
+// the next literal goes on to column 1 of the next row (a CR, LF, clear or
+// cursor command in between cancels that). The commands:
+//   0D CR, 0A LF, 0C clear the screen in the current colours and home,
+//   16 01 10 a  colours from the attribute byte, blink off,
+//   16 02 blink on, 16 03/04/05/06 up/down/left/right one (up stops at
+//   row 1, left and right at columns 1 and 80, down adds a row),
+//   16 07 nothing, 16 08 r c to row r and column c from 1 (0 counts as 1,
+//   a column past 80 as 80, a row below the screen adds rows up to it),
+//   19 c n  the byte c drawn n times as literals.
+// Every other byte is a literal, so 16 followed by a byte that makes no
+// command is drawn as it is and scanning goes on with that byte. The input
+// may come in pieces of any size; a command cut off by the end of the
+// input is drawn as literals by finish(). Once something goes below the
+// screen's last row, the rest of the input is not drawn.
+class BbsTerminal {
+ public:
+  void feed(std::span<const std::uint8_t> bytes);
+  void finish();
+
+  const Screen& screen() const { return screen_; }
+  Screen take_screen() { return std::move(screen_); }
+  bool wrap_pending() const { return wrap_pending_; }
+
+ private:
+  // What the bytes held in pending_ make.
+  enum class Held { command, partial, none };
+
+  void take(std::uint8_t byte);
+  Held held() const;
+  void release_first_held();
+  void run_command();
+  void draw(std::uint8_t character);
+  void draw_run(std::uint8_t character, std::size_t count);
+  void move_to(std::size_t row, std::size_t column);
+  void clear();
+  void set_attribute(std::uint8_t attribute);
+
+  Screen screen_;
+  Cell pen_;  // the colours literals are drawn in; its character unused
+  bool wrap_pending_ = false;
+  std::array<std::uint8_t, 4> pending_{};  // a command begun, not yet complete
+  std::size_t pending_size_ = 0;
+};
+
+// The screen a whole BBS file draws.
+Screen draw_bbs(std::span<const std::uint8_t> bytes);
+
+}  // namespace ravlin

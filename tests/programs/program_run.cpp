@@ -33,6 +33,8 @@ class Pipe {
   int read_end() const { return ends_[0]; }
   int write_end() const { return ends_[1]; }
   void close_read() { close_end(ends_[0]); }
+  // The read end, which the caller closes from now on.
+  int release_read() { return std::exchange(ends_[0], -1); }
   void close_write() { close_end(ends_[1]); }
 
  private:
@@ -42,26 +44,51 @@ class Pipe {
   std::array<int, 2> ends_{-1, -1};
 };
 
+// Descriptors the child takes as its standard streams, opened before the fork.
+struct ChildStreams {
+  int in;  // -1: inherited
+  int out;
+  int err;
+};
+
 // In the child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void start_child(const char* program, char* const* argv, const char* folder,
-                              const RunOptions& options, int out, int err) {
-  if (::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
+                              const RunOptions& options, const ChildStreams& streams) {
+  if (streams.in >= 0 && ::dup2(streams.in, STDIN_FILENO) < 0) ::_exit(126);
+  if (::dup2(streams.out, STDOUT_FILENO) < 0 || ::dup2(streams.err, STDERR_FILENO) < 0) {
+    ::_exit(126);
+  }
   if (::chdir(folder) != 0) ::_exit(126);
   if (options.file_size_limit) {
     const rlimit limit{*options.file_size_limit, *options.file_size_limit};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-    // A write past the limit then fails with EFBIG instead of killing the process.
-    ::signal(SIGXFSZ, SIG_IGN);
+    // A write past the limit then fails with EFBIG instead of killing the
+    // process, unless the signal is to be left as a user has it.
+    ::signal(SIGXFSZ, options.file_size_signal_kept ? SIG_DFL : SIG_IGN);
+  }
+  if (options.open_files_limit) {
+    const rlimit limit{*options.open_files_limit, *options.open_files_limit};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
   }
   ::execv(program, argv);
   ::_exit(127);
 }
 
-// Reads both pipes until the child has closed them, so that neither fills up.
-void collect(Pipe& out, Pipe& err, RunResult& result) {
-  std::array<pollfd, 2> fds{{{out.read_end(), POLLIN, 0}, {err.read_end(), POLLIN, 0}}};
+// Opens one of the child's standard streams from a file, or nothing.
+int open_stream(const std::optional<std::filesystem::path>& file, int flags) {
+  if (!file) return -1;
+  const int fd = ::open(file->c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) throw_errno("open");
+  return fd;
+}
+
+// Reads the pipes still open until the child has closed them, so that
+// neither fills up.
+void collect(int out, int err, RunResult& result) {
+  std::array<pollfd, 2> fds{{{out, POLLIN, 0}, {err, POLLIN, 0}}};
   std::array<std::string*, 2> texts{&result.out, &result.err};
-  int open = 2;
+  int open = 0;
+  for (const pollfd& fd : fds) open += fd.fd >= 0 ? 1 : 0;
   while (open > 0) {
     if (::poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;
@@ -94,6 +121,10 @@ void wait_for(pid_t child, RunResult& result) {
   }
 }
 
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(std::exchange(fd, -1));
+}
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& stream, const RunResult& result) {
@@ -102,8 +133,8 @@ std::ostream& operator<<(std::ostream& stream, const RunResult& result) {
   return stream << ", stdout \"" << result.out << "\", stderr \"" << result.err << "\"";
 }
 
-RunResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
-                      const RunOptions& options) {
+RunningProgram::RunningProgram(const std::filesystem::path& program,
+                               const std::vector<std::string>& args, const RunOptions& options) {
   // Everything the child needs is prepared before the fork.
   const std::string program_path = program.string();
   const std::string folder = options.working_folder.string();
@@ -116,18 +147,47 @@ RunResult run_program(const std::filesystem::path& program, const std::vector<st
 
   Pipe out;
   Pipe err;
-  const pid_t child = ::fork();
-  if (child < 0) throw_errno("fork");
-  if (child == 0) {
-    start_child(program_path.c_str(), argv.data(), folder.c_str(), options, out.write_end(),
-                err.write_end());
+  int in = open_stream(options.input_file, O_RDONLY);
+  int out_file = open_stream(options.output_file, O_WRONLY | O_CREAT | O_TRUNC);
+  child_ = ::fork();
+  if (child_ < 0) {
+    close_fd(in);
+    close_fd(out_file);
+    throw_errno("fork");
   }
-  out.close_write();
-  err.close_write();
+  if (child_ == 0) {
+    start_child(program_path.c_str(), argv.data(), folder.c_str(), options,
+                {in, out_file >= 0 ? out_file : out.write_end(), err.write_end()});
+  }
+  close_fd(in);
+  close_fd(out_file);
+  out_ = options.output_file ? -1 : out.release_read();
+  err_ = err.release_read();
+}
+
+RunningProgram::~RunningProgram() {
+  if (!waited_ && child_ > 0) {
+    ::kill(child_, SIGKILL);
+    int status = 0;
+    ::waitpid(child_, &status, 0);
+  }
+  close_fd(out_);
+  close_fd(err_);
+}
+
+RunResult RunningProgram::wait() {
   RunResult result;
-  collect(out, err, result);
-  wait_for(child, result);
+  collect(out_, err_, result);
+  close_fd(out_);
+  close_fd(err_);
+  wait_for(child_, result);
+  waited_ = true;
   return result;
+}
+
+RunResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      const RunOptions& options) {
+  return RunningProgram(program, args, options).wait();
 }
 
 }  // namespace ravlin::testing

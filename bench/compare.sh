@@ -2,13 +2,16 @@
 # Times ravlin-1.2 against cat, which only copies: the cost of reading the
 # input and writing the output is the least a converter can take.
 #
-#   bench/compare.sh [--rounds N] [--size MB] [--with-1g] [--build DIR]
+#   bench/compare.sh [--rounds N] [--size MB] [--with-1g] [--build DIR] [--collection]
 #
 # Builds the release configuration, generates screens in a temporary folder
 # and, alternating the two commands round by round, prints the ratio of
 # their median wall times (ravlin / cat) and the peak resident memory of
 # both: for one large file, for a batch of 1,000 small screens (one process
 # per file), and for 16 MB and (with --with-1g or RAVLIN_BENCH_1G=1) 1 GB.
+# Then ravlin convert on a generated art collection against cp -r of it,
+# and its peak memory for that collection and one of 8 times as many
+# files (--collection: only that).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -19,6 +22,8 @@ size_mb=256
 with_1g=${RAVLIN_BENCH_1G:-0}
 batch_count=1000
 batch_bytes=7000 # the mix overshoots a little: about 8 KB a screen
+collection_only=0
+collection_files=1300 # about 50 MB, sized like real art
 
 while [[ $# -gt 0 ]]; do
   case $1 in
@@ -26,7 +31,8 @@ while [[ $# -gt 0 ]]; do
     --size) size_mb=$2; shift 2 ;;
     --with-1g) with_1g=1; shift ;;
     --build) build=$2; shift 2 ;;
-    *) echo "usage: $0 [--rounds N] [--size MB] [--with-1g] [--build DIR]" >&2; exit 2 ;;
+    --collection) collection_only=1; shift ;;
+    *) echo "usage: $0 [--rounds N] [--size MB] [--with-1g] [--build DIR] [--collection]" >&2; exit 2 ;;
   esac
 done
 
@@ -140,6 +146,52 @@ time_batch() {
     "wall ravlin/cat $(ratio "$a" "$b")  (medians $(ms "$a") / $(ms "$b"), $rounds rounds)"
 }
 
+# ravlin convert -q -o OUT DIR against cp -r DIR OUT2 on a generated
+# collection (ravlin-make-collection: art-pack folders, .ANS and .ans, sizes
+# like real art), alternating, then the peak memory for it and for a folder
+# of 8 times as many files (8 hard-linked copies of the tree).
+time_collection() {
+  local base=$work/collection r start ravlin_us=() cp_us=()
+  local src=$base/art out=$base/out copy=$base/copy
+  cmake --build "$build" --target ravlin ravlin-make-collection -j "$(nproc)" >/dev/null
+  local front=$build/frontend/ravlin
+  mkdir -p "$base"
+  local bytes
+  bytes=$("$build/bench/ravlin-make-collection" "$src" "$collection_files")
+  "$front" convert -q -o "$out" "$src" || { echo "ravlin convert failed on the collection" >&2; exit 1; }
+  rm -rf "$out"
+  # Each run writes a new folder: removing the last one just before would
+  # leave the file system busy freeing it while the next run is timed.
+  for ((r = 0; r < rounds; ++r)); do
+    for order in $((r % 2)) $((1 - r % 2)); do
+      start=$(now_us)
+      if [[ $order -eq 0 ]]; then
+        "$front" convert -q -o "$out$r" "$src"
+        ravlin_us+=($(($(now_us) - start)))
+      else
+        cp -r "$src" "$copy$r"
+        cp_us+=($(($(now_us) - start)))
+      fi
+    done
+  done
+  rm -rf "$out"[0-9]* "$copy"[0-9]*
+  local a b
+  a=$(median "${ravlin_us[@]}")
+  b=$(median "${cp_us[@]}")
+  echo "collection of $collection_files files ($((bytes / 1000000)) MB):" \
+    "wall ravlin convert/cp -r $(ratio "$a" "$b")  (medians $(ms "$a") / $(ms "$b"), $rounds rounds)"
+
+  local one eight k
+  one=$(peak_kib /dev/null "$front" convert -q -o "$out" "$src")
+  rm -rf "$out"
+  mkdir -p "$base/art8"
+  for ((k = 0; k < 8; ++k)); do cp -al "$src" "$base/art8/copy$k"; done
+  eight=$(peak_kib /dev/null "$front" convert -q -o "$out" "$base/art8")
+  echo "collection peak RSS: $collection_files files $one KiB, $((collection_files * 8)) files" \
+    "$eight KiB, ratio $(ratio "$eight" "$one")"
+  rm -rf "$base"
+}
+
 need_time
 build_release
 ravlin=$build/editions/ravlin-1.2
@@ -148,7 +200,17 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/ravlin-compare.XXXXXX")
 trap 'cd /; rm -rf "$work"' EXIT
 cd "$work"
 
-needed=$((size_mb * 3 + 64))
+collection_mb=$((100 * rounds + 600))
+if [[ $collection_only -eq 1 ]]; then
+  if [[ $(free_mb "$work") -lt $collection_mb ]]; then
+    echo "compare.sh --collection needs about $collection_mb MiB free in $work" >&2
+    exit 1
+  fi
+  time_collection
+  exit 0
+fi
+
+needed=$((size_mb * 3 + 64 + collection_mb))
 [[ $with_1g -eq 1 ]] && needed=$((needed + 3 * 1024))
 if [[ $(free_mb "$work") -lt $needed ]]; then
   echo "compare.sh needs about $needed MiB free in $work" >&2
@@ -177,3 +239,5 @@ if [[ $with_1g -eq 1 ]]; then
   report_rss huge.src "1 GB"
   rm -f huge.src BIG.* copy.out
 fi
+
+time_collection

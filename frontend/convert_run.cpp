@@ -39,6 +39,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int status_failed = 1;
 constexpr int progress_interval_ms = 100;
+// Inputs of this size and more start first, largest first, so that the
+// run does not end waiting for one large file started late.
+constexpr std::uint64_t early_size = std::uint64_t{256} * 1024;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -105,6 +108,7 @@ class Run {
     const std::size_t to_convert = collection_.inputs.size() - collection_.settled.size();
     return std::max<std::size_t>(1, std::min(options_.jobs, to_convert));
   }
+  std::vector<std::uint32_t> job_order() const;
   void convert_one(std::size_t worker, std::size_t job);
   void take_completions();
   [[noreturn]] void stop(int signal);
@@ -123,6 +127,21 @@ class Run {
   std::uint64_t bytes_done_ = 0;
   std::uint64_t bytes_total_ = 0;
 };
+
+std::vector<std::uint32_t> Run::job_order() const {
+  std::vector<std::uint32_t> early;
+  std::vector<std::uint32_t> order;
+  order.reserve(collection_.inputs.size());
+  for (std::uint32_t job = 0; job < collection_.inputs.size(); ++job) {
+    const bool large = collection_.inputs[job].size >= early_size && !collection_.settled.contains(job);
+    (large ? early : order).push_back(job);
+  }
+  std::stable_sort(early.begin(), early.end(), [this](std::uint32_t a, std::uint32_t b) {
+    return collection_.inputs[a].size > collection_.inputs[b].size;
+  });
+  order.insert(order.begin(), early.begin(), early.end());
+  return order;
+}
 
 void Run::convert_one(std::size_t worker, std::size_t job) {
   const auto settled = collection_.settled.find(job);
@@ -165,7 +184,8 @@ const Totals& Run::convert_all(Clock::time_point start) {
   for (std::size_t worker = 0; worker < workers; ++worker) {
     conversions_.push_back(std::make_unique<FileConversion>(settings_, *temporaries_, worker));
   }
-  JobPool pool(workers, jobs, [this](std::size_t worker, std::size_t job) { convert_one(worker, job); });
+  JobPool pool(workers, job_order(),
+               [this](std::size_t worker, std::size_t job) { convert_one(worker, job); });
 
   std::array<pollfd, 2> watched{{{signals.fd(), POLLIN, 0}, {completions_.fd(), POLLIN, 0}}};
   auto last_drawn = Clock::now();

@@ -146,23 +146,27 @@ FileResult FileConversion::convert_file(const Input& input) {
 
   const std::string output = output_path(input.path, input.relative(), settings_.output_folder);
   struct stat existing {};
-  if (::stat(output.c_str(), &existing) == 0 && same_file(status, existing)) {
-    return failed("refused: " + output + " is the input itself", size);
-  }
-  if (!settings_.force && ::lstat(output.c_str(), &existing) == 0) {
-    return skipped(output + " exists", size);
+  if (::lstat(output.c_str(), &existing) == 0) {
+    // A link under the BBS name counts by what it leads to.
+    const bool reached = !S_ISLNK(existing.st_mode) || ::stat(output.c_str(), &existing) == 0;
+    if (reached && same_file(status, existing)) {
+      return failed("refused: " + output + " is the input itself", size);
+    }
+    if (!settings_.force) return skipped(output + " exists", size);
   }
   return write_bbs_file(input, source.get(), size, output);
 }
 
 FileResult FileConversion::write_bbs_file(const Input& input, int source, std::uint64_t size,
                                           const std::string& output) {
-  if (!settings_.dry_run) {
+  FileDescriptor target(settings_.dry_run ? -1 : temporaries_.create(slot_, output));
+  if (!settings_.dry_run && !target.is_open() && errno == ENOENT) {
+    // The first BBS file of a folder under -o makes the folder.
     if (const int error = make_folders(std::string(folder_of(output))); error != 0) {
       return failed(cant("create folder", folder_of(output), error), size);
     }
+    target = FileDescriptor(temporaries_.create(slot_, output));
   }
-  FileDescriptor target(settings_.dry_run ? -1 : temporaries_.create(slot_, output));
   if (!settings_.dry_run && !target.is_open()) return failed(cant("create", output, errno), size);
   drain_.start(target.get());
 

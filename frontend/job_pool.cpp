@@ -4,8 +4,8 @@
 
 namespace ravlin::frontend {
 
-JobPool::JobPool(std::size_t threads, std::size_t job_count, Work work)
-    : job_count_(job_count), work_(std::move(work)) {
+JobPool::JobPool(std::size_t threads, std::vector<std::uint32_t> order, Work work)
+    : order_(std::move(order)), work_(std::move(work)) {
   threads_.reserve(threads);
   for (std::size_t worker = 0; worker < threads; ++worker) {
     threads_.emplace_back([this, worker] { run_worker(worker); });
@@ -14,9 +14,9 @@ JobPool::JobPool(std::size_t threads, std::size_t job_count, Work work)
 
 void JobPool::run_worker(std::size_t worker) {
   for (;;) {
-    const std::size_t job = next_job_.fetch_add(1, std::memory_order_relaxed);
-    if (job >= job_count_) return;
-    work_(worker, job);
+    const std::size_t next = next_job_.fetch_add(1, std::memory_order_relaxed);
+    if (next >= order_.size()) return;
+    work_(worker, order_[next]);
   }
 }
 

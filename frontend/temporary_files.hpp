@@ -1,12 +1,18 @@
 // BBS files are written under a hidden temporary name beside their final
 // name and get that name only when complete. This keeps the temporaries in
 // flight, one slot a worker, so that a signal can remove them all.
+//
+// No lock is held while a file is created or renamed, which would make the
+// workers take turns at the file system. Instead each slot says when its
+// worker is inside such a step (busy) and whether a temporary stands
+// (live); remove_all() closes the registry first, then waits for each busy
+// slot before it removes that slot's temporary.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace ravlin::frontend {
 
@@ -31,14 +37,25 @@ class TemporaryFiles {
   void discard(std::size_t slot);
 
   // Removes every temporary in flight; nothing is created or committed
-  // after it. Called once, when a signal stops the program.
+  // after it. Called once, from another thread than the workers', when a
+  // signal stops the program.
   void remove_all();
 
  private:
-  std::mutex mutex_;
-  bool closed_ = false;
-  std::vector<std::string> paths_;  // per slot; empty when none is in flight
-  unsigned long next_tag_ = 0;
+  struct Slot {
+    std::string path;               // written by its worker only while not live
+    std::atomic<bool> busy{false};  // its worker is creating, renaming or removing
+    std::atomic<bool> live{false};  // a temporary stands under path
+  };
+
+  // Marks the slot busy unless the registry is closed.
+  bool enter(Slot& slot);
+
+  std::unique_ptr<Slot[]> slots_;
+  std::size_t slot_count_;
+  std::string process_id_;  // in every temporary's name, with a count
+  std::atomic<bool> closed_{false};
+  std::atomic<unsigned long> next_tag_{0};
 };
 
 }  // namespace ravlin::frontend

@@ -6,6 +6,7 @@ source .ci/packages.sh
 need_command clang-format clang-format
 need_command clang-tidy clang-tidy
 need_command clang++ clang
+need_packages libcli11-dev
 
 mapfile -t cxx_files < <(git ls-files '*.cpp' '*.cc' '*.cxx' '*.hpp' '*.hh' '*.h')
 echo "clang-format: ${#cxx_files[@]} files"
@@ -19,7 +20,7 @@ cmake -S . -B "${build}" --no-warn-unused-cli -DCMAKE_CXX_COMPILER=clang++ \
 # The project's own translation units that the configure compiles; their
 # headers are checked through HeaderFilterRegex.
 mapfile -t own_sources < <(git ls-files '*.cpp' '*.cc' '*.cxx' |
-  grep -E '^(converter|editions|tests|fuzz|bench)/')
+  grep -E '^(converter|editions|frontend|tests|fuzz|bench)/')
 compiled=()
 for source in "${own_sources[@]}"; do
   if grep -qF "\"file\": \"${PWD}/${source}\"" "${build}/compile_commands.json"; then

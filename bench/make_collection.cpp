@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < count; ++i) {
     fractions[i] = (static_cast<double>(i) + 0.5) / static_cast<double>(count);
   }
-  for (std::size_t i = count; i > 1; --i) std::swap(fractions[i - 1], fractions[random.below(static_cast<unsigned>(i))]);
+  for (std::size_t i = count; i > 1; --i)
+    std::swap(fractions[i - 1], fractions[random.below(static_cast<unsigned>(i))]);
 
   constexpr std::size_t files_per_pack = 32;
   std::uint64_t total = 0;
@@ -156,7 +157,9 @@ int main(int argc, char** argv) {
     }
     const std::string name = "ART" + std::to_string(i) + (random.below(5) < 3 ? ".ANS" : ".ans");
     const std::string bytes = art(size_at(fractions[i]), random);
-    std::ofstream file(folder + "/" + name, std::ios::binary);
+    folder += '/';
+    folder += name;
+    std::ofstream file(folder, std::ios::binary);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!file.flush()) {
       std::perror(name.c_str());

@@ -16,8 +16,8 @@ namespace {
 constexpr std::string_view symbolic_link_reason = "symbolic link, not followed";
 constexpr std::string_view not_regular_reason = "not a regular file";
 
-Input input_of(std::string path, std::size_t relative_start, InputKind kind,
-               std::uint64_t size = 0, FileIdentity identity = {}) {
+Input input_of(std::string path, std::size_t relative_start, InputKind kind, std::uint64_t size = 0,
+               FileIdentity identity = {}) {
   return {.path = std::move(path),
           .relative_start = static_cast<std::uint32_t>(relative_start),
           .kind = kind,

@@ -34,7 +34,8 @@ enum class InputKind : std::uint8_t {
 };
 
 struct Input {
-  std::string path;  // as shown and opened: "-", the argument, or the argument and the path below it
+  std::string
+      path;  // as shown and opened: "-", the argument, or the argument and the path below it
   std::uint32_t relative_start = 0;  // where the path below the folder argument starts
   InputKind kind = InputKind::named;
   std::uint64_t size = 0;  // as the walk saw it, for the progress line

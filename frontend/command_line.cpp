@@ -36,8 +36,8 @@ std::string command_name(const CLI::App& app) {
 }
 
 int usage_error(const std::string& command, const std::string& message) {
-  write_all(STDERR_FILENO, command + ": " + message + "\nTry '" + command +
-                               " --help' for more information.\n");
+  write_all(STDERR_FILENO,
+            command + ": " + message + "\nTry '" + command + " --help' for more information.\n");
   return status_usage;
 }
 

@@ -28,7 +28,8 @@ std::string bad_extension(const std::string& extension) {
 }
 
 std::string not_an_edition(const std::string& edition) {
-  return edition == "1.2" || edition == "1.1" ? std::string() : "no edition " + edition + " (1.2 or 1.1)";
+  return edition == "1.2" || edition == "1.1" ? std::string()
+                                              : "no edition " + edition + " (1.2 or 1.1)";
 }
 
 std::string not_a_job_count(const std::string& text) {
@@ -95,9 +96,11 @@ CLI::App* add_convert_command(CLI::App& app, ConvertOptions& options) {
       ->add_option("--report", options.report,
                    "Write a tab-separated table of every file to FILE (- for standard output)")
       ->type_name("FILE")
-      ->check(CLI::Validator([](const std::string& name) {
-                return name.empty() ? std::string("the report's name is empty") : std::string();
-              }, ""));
+      ->check(CLI::Validator(
+          [](const std::string& name) {
+            return name.empty() ? std::string("the report's name is empty") : std::string();
+          },
+          ""));
   convert->add_flag("-q,--quiet", options.quiet,
                     "No progress line, no summary, no line for skipped files: only failures");
   return convert;

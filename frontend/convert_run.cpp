@@ -133,7 +133,8 @@ std::vector<std::uint32_t> Run::job_order() const {
   std::vector<std::uint32_t> order;
   order.reserve(collection_.inputs.size());
   for (std::uint32_t job = 0; job < collection_.inputs.size(); ++job) {
-    const bool large = collection_.inputs[job].size >= early_size && !collection_.settled.contains(job);
+    const bool large =
+        collection_.inputs[job].size >= early_size && !collection_.settled.contains(job);
     (large ? early : order).push_back(job);
   }
   std::stable_sort(early.begin(), early.end(), [this](std::uint32_t a, std::uint32_t b) {

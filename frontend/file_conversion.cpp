@@ -142,7 +142,8 @@ FileResult FileConversion::convert_file(const Input& input) {
   if (input.kind == InputKind::found && !S_ISREG(status.st_mode)) {
     return skipped("not a regular file");
   }
-  const std::uint64_t size = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
+  const std::uint64_t size =
+      S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
 
   const std::string output = output_path(input.path, input.relative(), settings_.output_folder);
   struct stat existing {};

@@ -45,8 +45,7 @@ class OutputDrain final : public Drain {
 class FileConversion {
  public:
   // slot: this worker's slot in temporaries.
-  FileConversion(const ConversionSettings& settings, TemporaryFiles& temporaries,
-                 std::size_t slot);
+  FileConversion(const ConversionSettings& settings, TemporaryFiles& temporaries, std::size_t slot);
 
   FileResult convert(const Input& input);
 

@@ -54,10 +54,10 @@ void Totals::add(const FileResult& result) {
 
 std::string summary_line(const Totals& totals, double seconds, bool dry_run) {
   std::string line = format_count_of(totals.files, "file", "files") + ": " +
-                     format_count(totals.converted) + " converted, " +
-                     format_count(totals.failed) + " failed, " + format_count(totals.skipped) +
-                     " skipped, " + format_size(totals.bytes_in) + " in, " +
-                     format_size(totals.bytes_out) + " out, " + format_seconds(seconds);
+                     format_count(totals.converted) + " converted, " + format_count(totals.failed) +
+                     " failed, " + format_count(totals.skipped) + " skipped, " +
+                     format_size(totals.bytes_in) + " in, " + format_size(totals.bytes_out) +
+                     " out, " + format_seconds(seconds);
   if (dry_run) line += " (dry run: nothing written)";
   return line;
 }
@@ -65,8 +65,7 @@ std::string summary_line(const Totals& totals, double seconds, bool dry_run) {
 std::string message_line(const Input& input, const FileResult& result) {
   if (result.outcome == Outcome::converted) return {};
   std::string line = "ravlin: " + shown_name(input) + ": " +
-                     std::string(outcome_name(result.outcome)) + ": " +
-                     escape_field(result.reason);
+                     std::string(outcome_name(result.outcome)) + ": " + escape_field(result.reason);
   if (!result.sequence.empty()) line += " (" + escape_field(result.sequence) + ")";
   return line;
 }

@@ -75,7 +75,8 @@ void settle_shared_outputs(Collection& collection, std::string_view output_folde
   // Hashes first, so that only inputs with equal hashes are compared whole.
   std::vector<std::pair<std::size_t, std::size_t>> hashes;  // hash, input index
   for (std::size_t index = 0; index < collection.inputs.size(); ++index) {
-    if (takes_part(collection, index)) hashes.emplace_back(std::hash<std::string>{}(key_of(index)), index);
+    if (takes_part(collection, index))
+      hashes.emplace_back(std::hash<std::string>{}(key_of(index)), index);
   }
   std::sort(hashes.begin(), hashes.end());
   const auto hash = [](const auto& pair) { return pair.first; };

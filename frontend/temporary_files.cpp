@@ -64,8 +64,8 @@ int TemporaryFiles::create(std::size_t slot_number, const std::string& final_pat
   return fd;
 }
 
-Commit TemporaryFiles::commit(std::size_t slot_number, const std::string& final_path,
-                              bool replace, int& error) {
+Commit TemporaryFiles::commit(std::size_t slot_number, const std::string& final_path, bool replace,
+                              int& error) {
   Slot& slot = slots_[slot_number];
   if (!enter(slot)) {
     error = EINTR;

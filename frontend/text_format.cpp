@@ -35,7 +35,8 @@ std::string format_count_of(std::uint64_t count, std::string_view one, std::stri
 std::string format_size(std::uint64_t bytes) {
   for (const Unit& unit : units) {
     // Tenths of the unit, rounded half up; 999,960 bytes is "1.0 MB".
-    const std::uint64_t tenths = (bytes / unit.size) * 10 + ((bytes % unit.size) * 10 + unit.size / 2) / unit.size;
+    const std::uint64_t tenths =
+        (bytes / unit.size) * 10 + ((bytes % unit.size) * 10 + unit.size / 2) / unit.size;
     if (tenths >= 10) {
       return format_count(tenths / 10) + "." + std::to_string(tenths % 10) + " " + unit.name;
     }

@@ -36,7 +36,8 @@ class SameAsClassic : public RavlinTest, public ::testing::WithParamInterface<Cl
 TEST_P(SameAsClassic, EveryScreenGivesTheClassicBytesOrItsMessage) {
   const Classic& classic = GetParam();
   const std::vector<Screen> all = screens();
-  for (const Screen& screen : all) folder.write(std::string("in/") + screen.label + ".ans", screen.bytes);
+  for (const Screen& screen : all)
+    folder.write(std::string("in/") + screen.label + ".ans", screen.bytes);
 
   const RunResult result = ravlin({"convert", "-e", classic.edition, "-o", "out", "in"});
 
@@ -49,8 +50,8 @@ TEST_P(SameAsClassic, EveryScreenGivesTheClassicBytesOrItsMessage) {
       EXPECT_FALSE(folder.read(bbs)) << screen.label;
       std::string message = expected.console;
       if (message.ends_with('\n')) message.pop_back();
-      EXPECT_NE(result.err.find(std::string("ravlin: in/") + screen.label + ".ans: failed: " +
-                                message + " ("),
+      EXPECT_NE(result.err.find(std::string("ravlin: in/") + screen.label +
+                                ".ans: failed: " + message + " ("),
                 std::string::npos)
           << screen.label << ": " << result.err;
     }
@@ -113,7 +114,7 @@ class JobCounts : public ::testing::Test {
   }
 
   // The summary's last field is the time taken.
-  static std::string without_time(std::string err) {
+  static std::string without_time(const std::string& err) {
     const auto last = err.rfind(", ");
     return last == std::string::npos ? err : err.substr(0, last);
   }

@@ -111,7 +111,8 @@ TEST_F(Collection, QuietNamesOnlyFailures) {
   const RunResult result = ravlin({"convert", "-q", "art"});
 
   EXPECT_EQ(result.status, 1) << result;
-  EXPECT_EQ(result.err, "ravlin: art/bad.ans: failed: Unknown ANSI command, line 1 (ESC [ ? 7 h)\n");
+  EXPECT_EQ(result.err,
+            "ravlin: art/bad.ans: failed: Unknown ANSI command, line 1 (ESC [ ? 7 h)\n");
 }
 
 TEST_F(Collection, TwoInputsForOneBbsFileAreBothRefused) {
@@ -152,8 +153,7 @@ TEST_F(Collection, SameFileReachedTwiceIsConvertedOnce) {
   EXPECT_NE(result.err.find("ravlin: art/MENU.GBS: skipped: same file as art/MENU.GBS\n"),
             std::string::npos)
       << result.err;
-  EXPECT_NE(result.err.find(
-                "ravlin: ./art/../art/MENU.GBS: skipped: same file as art/MENU.GBS\n"),
+  EXPECT_NE(result.err.find("ravlin: ./art/../art/MENU.GBS: skipped: same file as art/MENU.GBS\n"),
             std::string::npos)
       << result.err;
   EXPECT_NE(result.err.find("7 files: 5 converted, 0 failed, 2 skipped,"), std::string::npos);
@@ -164,9 +164,10 @@ TEST_F(Collection, MissingFileFailsAndTheRestIsConverted) {
   const RunResult result = ravlin({"convert", "art/GONE.ans", "art/MENU.GBS"});
 
   EXPECT_EQ(result.status, 1) << result;
-  EXPECT_NE(result.err.find(
-                "ravlin: art/GONE.ans: failed: Can't open art/GONE.ans: No such file or directory\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.err.find(
+          "ravlin: art/GONE.ans: failed: Can't open art/GONE.ans: No such file or directory\n"),
+      std::string::npos)
       << result.err;
   EXPECT_TRUE(folder.read("art/MENU.Bbs"));
 }

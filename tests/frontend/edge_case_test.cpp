@@ -88,7 +88,8 @@ TEST_F(EdgeCases, NamesWithTabsLineEndsAndBackslashesAreEscapedInTheReport) {
 
 TEST_F(EdgeCases, PathsFarLongerThanTheClassicLimit) {
   std::string path = "art";
-  for (int level = 0; level < 12; ++level) path += "/" + std::string(60, static_cast<char>('a' + level));
+  for (int level = 0; level < 12; ++level)
+    path += "/" + std::string(60, static_cast<char>('a' + level));
   const std::string name = std::string(200, 'n') + ".ans";
   folder.write(path + "/" + name, menu);
 
@@ -145,7 +146,8 @@ TEST_F(EdgeCases, NewFilesGetTheUsualPermissions) {
   using std::filesystem::perms;
   EXPECT_EQ(std::filesystem::status(folder / "out/new/MENU.Bbs").permissions(),
             perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
-  EXPECT_EQ(std::filesystem::status(folder / "out/new").permissions(), perms::all & ~(perms::group_write | perms::others_write));
+  EXPECT_EQ(std::filesystem::status(folder / "out/new").permissions(),
+            perms::all & ~(perms::group_write | perms::others_write));
 }
 
 }  // namespace

@@ -35,15 +35,15 @@ TEST_F(Failures, ParseErrorNamesTheFileTheMessageAndTheSequence) {
   ASSERT_EQ(rows.size(), 3U);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"path", "result", "input_bytes", "output_bytes",
                                                "reason", "sequence", "output"}));
-  EXPECT_EQ(rows[2], (std::vector<std::string>{
-                         "art/pack/BAD.ans", "failed",
-                         std::to_string(folder.read("art/pack/BAD.ans")->size()), "0", message,
-                         "ESC [ ? 7 h", "art/pack/BAD.Bbs"}));
+  EXPECT_EQ(rows[2],
+            (std::vector<std::string>{"art/pack/BAD.ans", "failed",
+                                      std::to_string(folder.read("art/pack/BAD.ans")->size()), "0",
+                                      message, "ESC [ ? 7 h", "art/pack/BAD.Bbs"}));
   // Only the good file's BBS file and the report are new: no partial BBS
   // file, no temporary.
   std::vector<std::string> expected = before;
-  expected.push_back("art/GOOD.Bbs");
-  expected.push_back("report.tsv");
+  expected.emplace_back("art/GOOD.Bbs");
+  expected.emplace_back("report.tsv");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(entries_under(folder.path()), expected);
 }
@@ -63,9 +63,9 @@ TEST_F(Failures, FileSizeLimitFailsTheFilesThatReachIt) {
 
   EXPECT_EQ(result.signal, 0) << result;
   EXPECT_EQ(result.status, 1) << result;
-  EXPECT_NE(result.err.find(
-                "ravlin: art/LARGE.ans: failed: Can't write art/LARGE.Bbs: File too large\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.err.find("ravlin: art/LARGE.ans: failed: Can't write art/LARGE.Bbs: File too large\n"),
+      std::string::npos)
       << result.err;
   EXPECT_EQ(entries_under(folder / "art"),
             (std::vector<std::string>{"LARGE.ans", "SMALL.Bbs", "SMALL.ans"}));
@@ -116,7 +116,8 @@ TEST_F(Failures, FolderThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
   RunOptions few_files;
   few_files.open_files_limit = 16;
 
-  const RunResult result = ravlin({"convert", "-j", "1", "--report", "report.tsv", "art"}, few_files);
+  const RunResult result =
+      ravlin({"convert", "-j", "1", "--report", "report.tsv", "art"}, few_files);
 
   EXPECT_EQ(result.status, 1) << result;
   EXPECT_NE(result.err.find(": failed: Can't open folder art/a/d/d/"), std::string::npos)
@@ -138,26 +139,44 @@ const UsageCase usage_cases[] = {
     {"NoSubcommand", {}, "ravlin: A subcommand is required", "Try 'ravlin --help'"},
     {"UnknownSubcommand", {"transmogrify"}, "ravlin: ", "Try 'ravlin --help'"},
     {"NoPath", {"convert"}, "ravlin convert: PATH is required", "Try 'ravlin convert --help'"},
-    {"UnknownOption", {"convert", "--bogus", "art"}, "ravlin convert: ",
+    {"UnknownOption",
+     {"convert", "--bogus", "art"},
+     "ravlin convert: ",
      "Try 'ravlin convert --help'"},
-    {"NoJobs", {"convert", "-j", "0", "art"}, "ravlin convert: --jobs: ",
+    {"NoJobs",
+     {"convert", "-j", "0", "art"},
+     "ravlin convert: --jobs: ",
      "Try 'ravlin convert --help'"},
-    {"JobsNotANumber", {"convert", "-j", "many", "art"}, "ravlin convert: --jobs: ",
+    {"JobsNotANumber",
+     {"convert", "-j", "many", "art"},
+     "ravlin convert: --jobs: ",
      "Try 'ravlin convert --help'"},
-    {"UnknownEdition", {"convert", "-e", "2.0", "art"}, "ravlin convert: --edition: ",
+    {"UnknownEdition",
+     {"convert", "-e", "2.0", "art"},
+     "ravlin convert: --edition: ",
      "Try 'ravlin convert --help'"},
-    {"ExtensionWithASlash", {"convert", "--ext", "ans,a/b", "art"}, "ravlin convert: --ext: ",
+    {"ExtensionWithASlash",
+     {"convert", "--ext", "ans,a/b", "art"},
+     "ravlin convert: --ext: ",
      "Try 'ravlin convert --help'"},
-    {"EmptyExtension", {"convert", "--ext", "", "art"}, "ravlin convert: --ext: ",
+    {"EmptyExtension",
+     {"convert", "--ext", "", "art"},
+     "ravlin convert: --ext: ",
      "Try 'ravlin convert --help'"},
-    {"OutputFolderIsAFile", {"convert", "-o", "art/MENU.GBS", "art"},
-     "ravlin convert: --output: art/MENU.GBS is not a folder", "Try 'ravlin convert --help'"},
-    {"StandardInputTwice", {"convert", "-", "-"},
-     "ravlin convert: - (standard input) given more than once", "Try 'ravlin convert --help'"},
-    {"ReportAndOutputBothOnStandardOutput", {"convert", "--report", "-", "-"},
+    {"OutputFolderIsAFile",
+     {"convert", "-o", "art/MENU.GBS", "art"},
+     "ravlin convert: --output: art/MENU.GBS is not a folder",
+     "Try 'ravlin convert --help'"},
+    {"StandardInputTwice",
+     {"convert", "-", "-"},
+     "ravlin convert: - (standard input) given more than once",
+     "Try 'ravlin convert --help'"},
+    {"ReportAndOutputBothOnStandardOutput",
+     {"convert", "--report", "-", "-"},
      "ravlin convert: --report - and the input - both want standard output",
      "Try 'ravlin convert --help'"},
-    {"ReportOverAnInput", {"convert", "--report", "art/MENU.GBS", "art"},
+    {"ReportOverAnInput",
+     {"convert", "--report", "art/MENU.GBS", "art"},
      "ravlin convert: the report art/MENU.GBS would replace the input art/MENU.GBS",
      "Try 'ravlin convert --help'"},
     {"HelpOfNoSubcommand", {"help", "nope"}, "ravlin help: ", "Try 'ravlin help --help'"},
@@ -177,8 +196,7 @@ TEST_P(UsageErrors, Status2WithAHintAndNothingTouched) {
   const auto line_end = result.err.find('\n');
   ASSERT_NE(line_end, std::string::npos) << result;
   EXPECT_TRUE(result.err.starts_with(usage.message)) << result.err;
-  EXPECT_EQ(result.err.substr(line_end + 1),
-            std::string(usage.hint) + " for more information.\n");
+  EXPECT_EQ(result.err.substr(line_end + 1), std::string(usage.hint) + " for more information.\n");
   EXPECT_EQ(snapshot(folder), before);
 }
 

@@ -44,11 +44,15 @@ void append_piece(Bytes& out, Random& random, bool plain) {
       break;
     case 1: append(out, "\x1B[" + std::to_string(40 + random.below(8)) + "m"); break;
     case 2: out.insert(out.end(), 3 + random.below(40), ' '); break;
-    case 3: out.insert(out.end(), 1 + random.below(12), static_cast<std::uint8_t>(0xB0 + random.below(3))); break;
+    case 3:
+      out.insert(out.end(), 1 + random.below(12),
+                 static_cast<std::uint8_t>(0xB0 + random.below(3)));
+      break;
     case 4: append(out, "\x1B[" + std::to_string(1 + random.below(20)) + "C"); break;
     case 5: out.insert(out.end(), 1 + random.below(6), 0xDB); break;
-    case 6: append(out, "\x1B[" + std::to_string(1 + random.below(24)) + ";" +
-                            std::to_string(1 + random.below(80)) + "H");
+    case 6:
+      append(out, "\x1B[" + std::to_string(1 + random.below(24)) + ";" +
+                      std::to_string(1 + random.below(80)) + "H");
       break;
     default:
       for (unsigned i = 1 + random.below(8); i > 0; --i) {
@@ -82,7 +86,8 @@ Bytes fixture_screen(const std::string& name) {
 ClassicResult convert_with_classic(const Classic& classic, const Bytes& input) {
   const ScratchFolder scratch;
   scratch.write("MENU.GBS", input);
-  const RunResult run = run_program(classic.program, {"MENU.GBS"}, {.working_folder = scratch.path()});
+  const RunResult run =
+      run_program(classic.program, {"MENU.GBS"}, {.working_folder = scratch.path()});
   std::string console = run.out;
   if (console.starts_with(classic.banner)) console.erase(0, classic.banner.size());
   return {run.status, console, scratch.read("MENU.Bbs").value_or(Bytes{})};
@@ -95,7 +100,8 @@ Rows read_report(const std::string& text) {
   while (std::getline(lines, line)) {
     std::vector<std::string> fields;
     std::size_t start = 0;
-    for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
+    for (std::size_t tab = line.find('\t'); tab != std::string::npos;
+         tab = line.find('\t', start)) {
       fields.push_back(line.substr(start, tab - start));
       start = tab + 1;
     }

@@ -21,7 +21,7 @@ namespace ravlin::testing {
 inline constexpr const char* ravlin_program = RAVLIN_PROGRAM;
 
 struct Classic {
-  const char* name;  // as in test names
+  const char* name;     // as in test names
   const char* edition;  // the value of -e
   const char* program;
   std::string_view banner;

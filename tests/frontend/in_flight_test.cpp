@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -36,16 +37,13 @@ const StopCase stop_cases[] = {
 class WatchedRun : public RavlinTest {
  protected:
   bool any_bbs_in_art() const {
-    for (const std::string& entry : entries_under(folder / "art")) {
-      if (entry.ends_with(".Bbs")) return true;
-    }
-    return false;
+    return std::ranges::any_of(entries_under(folder / "art"),
+                               [](const std::string& entry) { return entry.ends_with(".Bbs"); });
   }
   bool pipe_temporary_exists() const {
-    for (const std::string& entry : entries_under(folder.path())) {
-      if (entry.starts_with(".PIPE.Bbs.") && entry.ends_with(".ravlin-tmp")) return true;
-    }
-    return false;
+    return std::ranges::any_of(entries_under(folder.path()), [](const std::string& entry) {
+      return entry.starts_with(".PIPE.Bbs.") && entry.ends_with(".ravlin-tmp");
+    });
   }
 };
 
@@ -56,6 +54,7 @@ class Stopped : public WatchedRun, public ::testing::WithParamInterface<StopCase
 TEST_P(Stopped, MidRunLeavesNoTemporaryAndNoPartialBbsFile) {
   const StopCase& stop = GetParam();
   std::vector<Bytes> screens;
+  screens.reserve(distinct_screens);
   for (int i = 0; i < distinct_screens; ++i) screens.push_back(art_screen(40 + i, 200'000));
   for (int i = 0; i < screen_count; ++i) {
     folder.write("art/S" + std::to_string(1000 + i) + ".ans", screens[i % distinct_screens]);
@@ -84,7 +83,9 @@ TEST_P(Stopped, MidRunLeavesNoTemporaryAndNoPartialBbsFile) {
   EXPECT_EQ(temporaries_under(folder.path()), std::vector<std::string>{});
   EXPECT_FALSE(folder.read("PIPE.Bbs"));
   std::vector<Bytes> expected;
-  for (const Bytes& screen : screens) expected.push_back(convert_with_classic(classic_1_2, screen).bbs);
+  expected.reserve(screens.size());
+  for (const Bytes& screen : screens)
+    expected.push_back(convert_with_classic(classic_1_2, screen).bbs);
   int converted = 0;
   for (int i = 0; i < screen_count; ++i) {
     const std::string bbs = "art/S" + std::to_string(1000 + i) + ".Bbs";
@@ -141,8 +142,9 @@ TEST_P(AppearingBbsFile, KeptUnlessForced) {
   const RunResult result = running.wait();
 
   EXPECT_EQ(result.status, 0) << result;
-  EXPECT_TRUE(holds(folder, "PIPE.Bbs",
-                    appearing.replaced ? convert_with_classic(classic_1_2, screen).bbs : meanwhile));
+  EXPECT_TRUE(
+      holds(folder, "PIPE.Bbs",
+            appearing.replaced ? convert_with_classic(classic_1_2, screen).bbs : meanwhile));
   EXPECT_EQ(temporaries_under(folder.path()), std::vector<std::string>{});
   const Rows rows = read_report(text_of("report.tsv"));
   ASSERT_EQ(rows.size(), 2U);

@@ -57,10 +57,18 @@ TEST(ExtensionSet, TakesListedExtensionsInAnyCase) {
   };
   const ExtensionSet set({"ans", ".GBS"});
   const Case cases[] = {
-      {"X.ans", true},       {"X.ANS", true},          {"X.Ans", true},
-      {"X.gbs", true},       {"APATHY13.MEM.ans", true}, {"X.ans.txt", false},
-      {"X.txt", false},      {"README", false},        {".ans", false},  // hidden, no extension
-      {"X.ansi", false},     {"ans", false},           {".X.ans", true},
+      {"X.ans", true},
+      {"X.ANS", true},
+      {"X.Ans", true},
+      {"X.gbs", true},
+      {"APATHY13.MEM.ans", true},
+      {"X.ans.txt", false},
+      {"X.txt", false},
+      {"README", false},
+      {".ans", false},  // hidden, no extension
+      {"X.ansi", false},
+      {"ans", false},
+      {".X.ans", true},
   };
   for (const Case& c : cases) EXPECT_EQ(set.takes(c.name), c.taken) << c.name;
 }

@@ -15,10 +15,14 @@ TEST(FormatCount, ThousandsSeparators) {
     const char* text;
   };
   const Case cases[] = {
-      {0, "0"},           {7, "7"},
-      {999, "999"},       {1000, "1,000"},
-      {1275, "1,275"},    {999999, "999,999"},
-      {1000000, "1,000,000"}, {18446744073709551615ULL, "18,446,744,073,709,551,615"},
+      {0, "0"},
+      {7, "7"},
+      {999, "999"},
+      {1000, "1,000"},
+      {1275, "1,275"},
+      {999999, "999,999"},
+      {1000000, "1,000,000"},
+      {18446744073709551615ULL, "18,446,744,073,709,551,615"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_count(c.count), c.text) << c.count;
 }
@@ -87,7 +91,10 @@ TEST(SummaryLine, CountsSizesAndTime) {
 
 TEST(Totals, SkippedFilesAreNotCountedAsRead) {
   Totals totals;
-  totals.add({.outcome = Outcome::converted, .input_bytes = 10, .output_bytes = 7, .reason = {},
+  totals.add({.outcome = Outcome::converted,
+              .input_bytes = 10,
+              .output_bytes = 7,
+              .reason = {},
               .sequence = {}});
   totals.add(failed("Unknown ANSI command, line 1", 5));
   totals.add(skipped("X.Bbs exists", 100));

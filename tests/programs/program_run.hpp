@@ -14,7 +14,7 @@
 namespace ravlin::testing {
 
 struct RunOptions {
-  std::filesystem::path working_folder;   // where the program starts
+  std::filesystem::path working_folder;     // where the program starts
   std::optional<rlim_t> file_size_limit{};  // RLIMIT_FSIZE, with SIGXFSZ ignored
   // With the file-size limit, SIGXFSZ is left as a user has it (killing
   // the process) instead: for a program that ignores it itself.

@@ -10,6 +10,7 @@
 
 #include "convert_command.hpp"
 #include "file_descriptor.hpp"
+#include "text_format.hpp"
 #include "usage_error.hpp"
 
 #ifndef RAVLIN_VERSION
@@ -36,8 +37,8 @@ std::string command_name(const CLI::App& app) {
 }
 
 int usage_error(const std::string& command, const std::string& message) {
-  write_all(STDERR_FILENO,
-            command + ": " + message + "\nTry '" + command + " --help' for more information.\n");
+  write_all(STDERR_FILENO, command + ": " + escape_field(message) + "\nTry '" + command +
+                               " --help' for more information.\n");
   return status_usage;
 }
 

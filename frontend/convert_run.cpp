@@ -28,6 +28,7 @@
 #include "run_report.hpp"
 #include "shared_outputs.hpp"
 #include "temporary_files.hpp"
+#include "text_format.hpp"
 #include "termination_signals.hpp"
 #include "usage_error.hpp"
 
@@ -45,6 +46,11 @@ constexpr std::uint64_t early_size = std::uint64_t{256} * 1024;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A failure of the whole run, on one line of standard error.
+void print_error(const std::string& message) {
+  write_all(STDERR_FILENO, "ravlin: " + escape_field(message) + "\n");
 }
 
 void check_arguments(const ConvertOptions& options) {
@@ -220,8 +226,7 @@ int run_convert(const ConvertOptions& options) {
 
   if (!options.output_folder.empty() && !options.dry_run) {
     if (const int error = make_output_folder(options.output_folder); error != 0) {
-      write_all(STDERR_FILENO,
-                "ravlin: " + cant("create folder", options.output_folder, error) + "\n");
+      print_error(cant("create folder", options.output_folder, error));
       return status_failed;
     }
   }
@@ -241,7 +246,7 @@ int run_convert(const ConvertOptions& options) {
                        : ::open(options.report.c_str(),
                                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
-      write_all(STDERR_FILENO, "ravlin: " + cant("create", options.report, errno) + "\n");
+      print_error(cant("create", options.report, errno));
       return status_failed;
     }
     if (fd != STDOUT_FILENO) report_file.emplace(fd);
@@ -255,7 +260,7 @@ int run_convert(const ConvertOptions& options) {
     int error = table->flush();
     if (report_file && error == 0) error = report_file->close();
     if (error != 0) {
-      write_all(STDERR_FILENO, "ravlin: " + cant("write", options.report, error) + "\n");
+      print_error(cant("write", options.report, error));
       status = status_failed;
     }
   }

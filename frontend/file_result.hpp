@@ -20,20 +20,21 @@ struct FileResult {
   std::string sequence;            // the escape sequence a parse error stopped at, written readably
 };
 
-inline FileResult failed(std::string reason, std::uint64_t input_bytes = 0) {
-  return {.outcome = Outcome::failed,
+// A file not converted, and why.
+inline FileResult not_converted(Outcome outcome, std::string reason, std::uint64_t input_bytes) {
+  return {.outcome = outcome,
           .input_bytes = input_bytes,
           .output_bytes = 0,
           .reason = std::move(reason),
           .sequence = {}};
 }
 
+inline FileResult failed(std::string reason, std::uint64_t input_bytes = 0) {
+  return not_converted(Outcome::failed, std::move(reason), input_bytes);
+}
+
 inline FileResult skipped(std::string reason, std::uint64_t input_bytes = 0) {
-  return {.outcome = Outcome::skipped,
-          .input_bytes = input_bytes,
-          .output_bytes = 0,
-          .reason = std::move(reason),
-          .sequence = {}};
+  return not_converted(Outcome::skipped, std::move(reason), input_bytes);
 }
 
 // "Can't <verb> <name>: <reason>", the wording of the classic editions.

@@ -104,6 +104,17 @@ TEST_F(Failures, AReportThatCannotBeWrittenFailsTheRun) {
   EXPECT_TRUE(folder.read("MENU.Bbs"));
 }
 
+TEST_F(Failures, OutputFolderThatCannotBeMadeFailsTheRun) {
+  folder.write("art/MENU.GBS", menu);
+  const Snapshot before = snapshot(folder);
+
+  const RunResult result = ravlin({"convert", "-o", "art/MENU.GBS/out", "art"});
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_EQ(result.err, "ravlin: Can't create folder art/MENU.GBS/out: Not a directory\n");
+  EXPECT_EQ(snapshot(folder), before);
+}
+
 // A folder that cannot be opened is a failed row of its own, and the walk
 // goes on. As root no permission keeps a folder closed: a limit on open
 // files does, deep down a chain of folders.

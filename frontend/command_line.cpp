@@ -22,6 +22,7 @@ namespace ravlin::frontend {
 namespace {
 
 constexpr const char* program_name = "ravlin";
+constexpr int status_failed = 1;
 
 // A subcommand and what runs it once the command line is parsed.
 struct Command {
@@ -102,6 +103,9 @@ int run_command_line(int argc, const char* const* argv) {
       return command.run();
     } catch (const UsageError& error) {
       return usage_error(std::string(program_name) + " " + command.app->get_name(), error.what());
+    } catch (const std::exception& error) {
+      write_all(STDERR_FILENO, std::string(program_name) + ": " + error.what() + "\n");
+      return status_failed;
     }
   }
   return usage_error(program_name, "no subcommand given");

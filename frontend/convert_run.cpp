@@ -234,8 +234,9 @@ int run_convert(const ConvertOptions& options) {
   Collection collection = collect_inputs(
       options.paths,
       {.extensions = &extensions, .skipped_folder = folder_identity(options.output_folder)});
+  std::error_code no_folder;  // then relative names are compared as they are
   settle_shared_outputs(collection, options.output_folder,
-                        std::filesystem::current_path().string());
+                        std::filesystem::current_path(no_folder).string());
 
   std::optional<FileDescriptor> report_file;
   std::optional<ReportTable> table;

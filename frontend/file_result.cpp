@@ -1,5 +1,6 @@
 #include "file_result.hpp"
 
+#include <array>
 #include <cstring>
 
 namespace ravlin::frontend {
@@ -20,7 +21,9 @@ std::string cant(std::string_view verb, std::string_view name, std::string_view 
 }
 
 std::string cant(std::string_view verb, std::string_view name, int error) {
-  return cant(verb, name, std::strerror(error));
+  // The workers call this at once: strerror's buffer is not theirs to share.
+  std::array<char, 256> buffer{};
+  return cant(verb, name, ::strerror_r(error, buffer.data(), buffer.size()));
 }
 
 }  // namespace ravlin::frontend

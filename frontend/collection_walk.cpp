@@ -16,15 +16,6 @@ namespace {
 constexpr std::string_view symbolic_link_reason = "symbolic link, not followed";
 constexpr std::string_view not_regular_reason = "not a regular file";
 
-Input input_of(std::string path, std::size_t relative_start, InputKind kind, std::uint64_t size = 0,
-               FileIdentity identity = {}) {
-  return {.path = std::move(path),
-          .relative_start = static_cast<std::uint32_t>(relative_start),
-          .kind = kind,
-          .size = size,
-          .identity = identity};
-}
-
 struct Entry {
   std::string name;
   unsigned char type;  // d_type: DT_DIR, DT_REG, ..., or DT_UNKNOWN
@@ -33,11 +24,15 @@ struct Entry {
 class Walker {
  public:
   Walker(const WalkSettings& settings, Collection& collection)
-      : settings_(settings), collection_(collection) {}
+      : settings_(settings),
+        collection_(collection),
+        no_folder_(&collection.folders.emplace_back()),
+        folder_(no_folder_) {}
 
   void add_argument(const std::string& argument) {
     if (argument == "-") {
-      add_input(input_of(argument, 0, InputKind::standard_input));
+      folder_ = no_folder_;
+      add_input(argument, 0, InputKind::standard_input);
       return;
     }
     struct stat status {};
@@ -45,12 +40,14 @@ class Walker {
       walk_argument(argument);
       return;
     }
-    Input input = input_of(argument, folder_of(argument).size(), InputKind::named);
+    start_folder(folder_of(argument));
     if (::stat(argument.c_str(), &status) == 0) {
-      input.size = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
-      input.identity = identity_of(status);
+      add_input(argument, folder_->size(), InputKind::named,
+                S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0,
+                identity_of(status));
+    } else {
+      add_input(argument, folder_->size(), InputKind::named);
     }
-    add_input(std::move(input));
   }
 
  private:
@@ -62,7 +59,13 @@ class Walker {
     }
     std::string path = join_path(argument, "");
     if (path.empty()) path = "./";
+    start_folder(path);
     walk_folder(fd, path, path.size());
+  }
+
+  // The folder part of the inputs that follow.
+  void start_folder(std::string_view folder) {
+    folder_ = folder.empty() ? no_folder_ : &collection_.folders.emplace_back(folder);
   }
 
   // Takes ownership of fd, the folder at path (which ends in a slash).
@@ -133,14 +136,14 @@ class Walker {
     } else if (!S_ISREG(status.st_mode)) {
       settle_found(path, relative_start, skipped(std::string(not_regular_reason)));
     } else {
-      add_input(input_of(path, relative_start, InputKind::found,
-                         static_cast<std::uint64_t>(status.st_size), identity_of(status)));
+      add_input(path, relative_start, InputKind::found, static_cast<std::uint64_t>(status.st_size),
+                identity_of(status));
     }
   }
 
   void settle_found(const std::string& path, std::size_t relative_start, FileResult result) {
     collection_.settled.emplace(collection_.inputs.size(), std::move(result));
-    add_input(input_of(path, relative_start, InputKind::found));
+    add_input(path, relative_start, InputKind::found);
   }
   void settle_found(const std::string& path, std::size_t relative_start, std::string reason) {
     settle_found(path, relative_start, failed(std::move(reason)));
@@ -151,13 +154,27 @@ class Walker {
     std::string shown = path;
     if (shown.size() > 1 && shown.ends_with('/')) shown.pop_back();
     collection_.settled.emplace(collection_.inputs.size(), failed(cant(verb, shown, error)));
-    add_input(input_of(std::move(shown), 0, InputKind::folder));
+    collection_.inputs.push_back({.folder = no_folder_,
+                                  .relative = std::move(shown),
+                                  .size = 0,
+                                  .identity = {},
+                                  .kind = InputKind::folder});
   }
 
-  void add_input(Input input) { collection_.inputs.push_back(std::move(input)); }
+  // path starts with the current folder part, relative_start bytes long.
+  void add_input(std::string_view path, std::size_t relative_start, InputKind kind,
+                 std::uint64_t size = 0, FileIdentity identity = {}) {
+    collection_.inputs.push_back({.folder = folder_,
+                                  .relative = std::string(path.substr(relative_start)),
+                                  .size = size,
+                                  .identity = identity,
+                                  .kind = kind});
+  }
 
   const WalkSettings& settings_;
   Collection& collection_;
+  const std::string* no_folder_;  // the empty folder part
+  const std::string* folder_;     // the current argument's
 };
 
 }  // namespace

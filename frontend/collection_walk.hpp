@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,20 +34,22 @@ enum class InputKind : std::uint8_t {
   folder,          // a folder the walk could not read: only a row of the report
 };
 
+// One input. Its path is kept in two parts, so that the folder argument's
+// part is stored once for all the files found below it.
 struct Input {
-  std::string
-      path;  // as shown and opened: "-", the argument, or the argument and the path below it
-  std::uint32_t relative_start = 0;  // where the path below the folder argument starts
-  InputKind kind = InputKind::named;
-  std::uint64_t size = 0;  // as the walk saw it, for the progress line
+  const std::string* folder = nullptr;  // the folder argument and a slash, or a named file's folder
+  std::string relative;                 // the rest: below the folder argument, or the file name
+  std::uint64_t size = 0;               // as the walk saw it, for the progress line
   FileIdentity identity;
+  InputKind kind = InputKind::named;
 
-  // The path below the folder argument; the file name for a file named.
-  std::string_view relative() const { return std::string_view(path).substr(relative_start); }
+  // As shown and opened: "-", the argument, or the argument and the path below it.
+  std::string path() const { return *folder + relative; }
 };
 
 struct Collection {
-  std::vector<Input> inputs;                  // in argument order, each folder in name order
+  std::deque<std::string> folders;  // the inputs' folder parts; a deque keeps them in place
+  std::vector<Input> inputs;        // in argument order, each folder in name order
   std::map<std::size_t, FileResult> settled;  // inputs whose result is known before converting
 };
 

@@ -28,8 +28,8 @@
 #include "run_report.hpp"
 #include "shared_outputs.hpp"
 #include "temporary_files.hpp"
-#include "text_format.hpp"
 #include "termination_signals.hpp"
+#include "text_format.hpp"
 #include "usage_error.hpp"
 
 namespace ravlin::frontend {
@@ -82,7 +82,7 @@ void refuse_report_over_input(const ConvertOptions& options, const Collection& c
   const FileIdentity report = identity_of(status);
   for (const Input& input : collection.inputs) {
     if (input.identity == report) {
-      throw UsageError("the report " + options.report + " would replace the input " + input.path);
+      throw UsageError("the report " + options.report + " would replace the input " + input.path());
     }
   }
 }

@@ -129,23 +129,24 @@ FileResult FileConversion::convert_file(const Input& input) {
   // never through a link, never blocking on a pipe put in its place.
   const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY |
                     (input.kind == InputKind::found ? O_NOFOLLOW | O_NONBLOCK : 0);
-  const FileDescriptor source(::open(input.path.c_str(), flags));
+  const std::string path = input.path();
+  const FileDescriptor source(::open(path.c_str(), flags));
   if (!source.is_open()) {
     if (input.kind == InputKind::found && errno == ELOOP) {
       return skipped("symbolic link, not followed");
     }
-    return failed(cant("open", input.path, errno));
+    return failed(cant("open", path, errno));
   }
   struct stat status {};
-  if (::fstat(source.get(), &status) != 0) return failed(cant("open", input.path, errno));
-  if (S_ISDIR(status.st_mode)) return failed(cant("read", input.path, EISDIR));
+  if (::fstat(source.get(), &status) != 0) return failed(cant("open", path, errno));
+  if (S_ISDIR(status.st_mode)) return failed(cant("read", path, EISDIR));
   if (input.kind == InputKind::found && !S_ISREG(status.st_mode)) {
     return skipped("not a regular file");
   }
   const std::uint64_t size =
       S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
 
-  const std::string output = output_path(input.path, input.relative(), settings_.output_folder);
+  const std::string output = output_path(path, input.relative, settings_.output_folder);
   struct stat existing {};
   if (::lstat(output.c_str(), &existing) == 0) {
     // A link under the BBS name counts by what it leads to.
@@ -155,10 +156,10 @@ FileResult FileConversion::convert_file(const Input& input) {
     }
     if (!settings_.force) return skipped(output + " exists", size);
   }
-  return write_bbs_file(input, source.get(), size, output);
+  return write_bbs_file(path, source.get(), size, output);
 }
 
-FileResult FileConversion::write_bbs_file(const Input& input, int source, std::uint64_t size,
+FileResult FileConversion::write_bbs_file(const std::string& path, int source, std::uint64_t size,
                                           const std::string& output) {
   FileDescriptor target(settings_.dry_run ? -1 : temporaries_.create(slot_, output));
   if (!settings_.dry_run && !target.is_open() && errno == ENOENT) {
@@ -182,7 +183,7 @@ FileResult FileConversion::write_bbs_file(const Input& input, int source, std::u
     drain_.stop_writing();
     sink_.flush();
     temporaries_.discard(slot_);
-    return failed(cant("read", input.path, failure.error), size);
+    return failed(cant("read", path, failure.error), size);
   }
   const std::uint64_t input_bytes = size > 0 ? size : bytes_read_;
   if (settings_.dry_run) return converted(input_bytes, drain_.bytes());

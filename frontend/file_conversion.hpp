@@ -52,7 +52,7 @@ class FileConversion {
  private:
   FileResult convert_standard_input();
   FileResult convert_file(const Input& input);
-  FileResult write_bbs_file(const Input& input, int source, std::uint64_t size,
+  FileResult write_bbs_file(const std::string& path, int source, std::uint64_t size,
                             const std::string& output);
   // Converts everything from source into the sink, counting the bytes read
   // in bytes_read_. Throws ParseError, and ReadFailure when a read fails.

@@ -20,7 +20,7 @@ struct Column {
 
 // The report's columns, in order.
 const std::array<Column, 7> columns{{
-    {"path", [](const ReportRow& row) { return row.input.path; }},
+    {"path", [](const ReportRow& row) { return row.input.path(); }},
     {"result", [](const ReportRow& row) { return std::string(outcome_name(row.result.outcome)); }},
     {"input_bytes", [](const ReportRow& row) { return std::to_string(row.result.input_bytes); }},
     {"output_bytes", [](const ReportRow& row) { return std::to_string(row.result.output_bytes); }},
@@ -31,7 +31,7 @@ const std::array<Column, 7> columns{{
 
 std::string shown_name(const Input& input) {
   return input.kind == InputKind::standard_input ? std::string("standard input")
-                                                 : escape_field(input.path);
+                                                 : escape_field(input.path());
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ void RunReport::emit(std::size_t job, const FileResult& result) {
   if (input.kind == InputKind::standard_input) {
     output = "-";
   } else if (input.kind != InputKind::folder) {
-    output = output_path(input.path, input.relative(), settings_.output_folder);
+    output = output_path(input.path(), input.relative, settings_.output_folder);
   }
   table_->add({.input = input, .output = output, .result = result});
 }

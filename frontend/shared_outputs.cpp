@@ -16,7 +16,7 @@ namespace {
 // The BBS path of an input, absolute and without "." and ".." steps.
 std::string output_key(const Input& input, std::string_view output_folder,
                        std::string_view working_folder) {
-  const std::string output = output_path(input.path, input.relative(), output_folder);
+  const std::string output = output_path(input.path(), input.relative, output_folder);
   std::filesystem::path path(output);
   if (path.is_relative()) path = std::filesystem::path(working_folder) / path;
   return path.lexically_normal().string();
@@ -39,7 +39,7 @@ void settle_group(Collection& collection, const std::vector<std::size_t>& group,
     });
     if (same != distinct.end()) {
       collection.settled.emplace(
-          index, skipped("same file as " + collection.inputs[*same].path, input.size));
+          index, skipped("same file as " + collection.inputs[*same].path(), input.size));
     } else {
       distinct.push_back(index);
     }
@@ -48,7 +48,7 @@ void settle_group(Collection& collection, const std::vector<std::size_t>& group,
   for (const std::size_t index : distinct) {
     const std::size_t other = index == distinct[0] ? distinct[1] : distinct[0];
     collection.settled.emplace(index, failed(std::string(output) + " would also be written for " +
-                                                 collection.inputs[other].path,
+                                                 collection.inputs[other].path(),
                                              collection.inputs[index].size));
   }
 }
@@ -92,7 +92,7 @@ void settle_shared_outputs(Collection& collection, std::string_view output_folde
       for (std::size_t at = same; at < same_end; ++at) group.push_back(keyed[at].second);
       const Input& first_input = collection.inputs[group[0]];
       settle_group(collection, group,
-                   output_path(first_input.path, first_input.relative(), output_folder));
+                   output_path(first_input.path(), first_input.relative, output_folder));
     });
   });
 }

@@ -68,7 +68,7 @@ TEST_P(Stopped, MidRunLeavesNoTemporaryAndNoPartialBbsFile) {
   RunOptions options;
   options.working_folder = folder.path();
   RunningProgram running(ravlin_program, {"convert", "-j", "2", "PIPE.ans", "art"}, options);
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!(pipe_temporary_exists() && any_bbs_in_art()) &&
          std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -131,7 +131,7 @@ TEST_P(AppearingBbsFile, KeptUnlessForced) {
   RunOptions options;
   options.working_folder = folder.path();
   RunningProgram running(ravlin_program, args, options);
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!pipe_temporary_exists() && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -121,6 +121,17 @@ TEST_F(EdgeCases, OwnOutputsAreNeverInputs) {
                                       "out/MENU.Bbs", "out/ROAD.Bbs"}));
 }
 
+TEST_F(EdgeCases, OutputFolderInsideTheCollectionIsNotWalked) {
+  folder.write("art/ROAD.ans", road);
+  folder.write("art/out/STRAY.ans", menu);  // put there by hand
+
+  const RunResult result = ravlin({"convert", "-o", "art/out", "art"});
+
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_EQ(entries_under(folder / "art"),
+            (std::vector<std::string>{"ROAD.ans", "out/", "out/ROAD.Bbs", "out/STRAY.ans"}));
+}
+
 TEST_F(EdgeCases, ADirectoryWhereTheBbsFileGoesFailsThatFile) {
   folder.write("art/MENU.GBS", menu);
   folder.make_folder("art/ROAD.Bbs");

@@ -1,8 +1,12 @@
 // The progress line: drawn and rewritten in place while standard error is
 // a terminal, erased before the summary; nothing of it otherwise or with -q.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frontend_test.hpp"
@@ -16,17 +20,35 @@ constexpr std::string_view erase = "\r\x1B[K";
 class Progress : public RavlinTest {
  protected:
   void SetUp() override {
-    // Enough work on one thread for several redraws, a tenth of a second apart.
-    for (int i = 0; i < 24; ++i) {
-      folder.write("art/S" + std::to_string(i) + ".ans", art_screen(70 + i, 700'000));
+    for (int i = 0; i < 23; ++i) {
+      folder.write("art/S" + std::to_string(i) + ".ans", art_screen(70 + i, 20'000));
     }
+    ASSERT_EQ(::mkfifo((folder / "PIPE.ans").c_str(), 0600), 0);
   }
-  // Runs ravlin with a terminal as standard output and standard error.
-  RunResult on_a_terminal(const std::string& options) {
-    const std::string command = std::string(ravlin_program) + " convert -j 1 " + options + " art";
+
+  // Runs program with args while feeding the named pipe, the first input,
+  // slowly, so that the run lasts for several redraws, a tenth of a second
+  // apart, however fast the build.
+  RunResult run_fed(const std::filesystem::path& program, const std::vector<std::string>& args) {
+    const int pipe_fd = ::open((folder / "PIPE.ans").c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_GE(pipe_fd, 0);
     RunOptions in_folder;
     in_folder.working_folder = folder.path();
-    return run_program(script_program, {"-q", "-e", "-c", command, "/dev/null"}, in_folder);
+    RunningProgram running(program, args, in_folder);
+    const Bytes piece = art_screen(90, 2'000);
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(::write(pipe_fd, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::close(pipe_fd);
+    return running.wait();
+  }
+
+  // With a terminal as standard output and standard error.
+  RunResult on_a_terminal(const std::string& options) {
+    const std::string command =
+        std::string(ravlin_program) + " convert -j 1 " + options + " PIPE.ans art";
+    return run_fed(script_program, {"-q", "-e", "-c", command, "/dev/null"});
   }
 };
 
@@ -62,7 +84,8 @@ TEST_F(Progress, NotWithQuiet) {
 }
 
 TEST_F(Progress, NotWhenStandardErrorIsNoTerminal) {
-  const RunResult result = ravlin({"convert", "-j", "1", "-o", "out", "art"});
+  const RunResult result =
+      run_fed(ravlin_program, {"convert", "-j", "1", "-o", "out", "PIPE.ans", "art"});
 
   EXPECT_EQ(result.status, 0) << result;
   EXPECT_TRUE(result.err.starts_with("24 files: 24 converted,")) << result.err;

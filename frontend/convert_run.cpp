@@ -89,7 +89,7 @@ void refuse_report_over_input(const ConvertOptions& options, const Collection& c
 
 class Run {
  public:
-  Run(const ConvertOptions& options, Collection& collection, ReportTable* table)
+  Run(const ConvertOptions& options, const Collection& collection, ReportTable* table)
       : options_(options),
         collection_(collection),
         settings_{.profile = options.edition == "1.1" ? &edition_1_1 : &edition_1_2,

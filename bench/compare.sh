@@ -3,7 +3,7 @@
 # and writing the output is the least a converter can take. The input is
 # generated art with the figures of real art files (ravlin-make-screens).
 #
-#   bench/compare.sh [--rounds N] [--size MiB] [--skip-1g] [--build DIR]
+#   bench/compare.sh [--rounds N] [--size MiB] [--skip-1g] [--build DIR] [--only SECTION]
 #
 # Builds the release configuration into DIR (default build-release), works
 # in a temporary folder that it removes at the end, and prints one line a
@@ -21,9 +21,10 @@ build=$root/build-release
 rounds=7
 size_mib=256
 skip_1g=0
+only=""
 
 usage() {
-  echo "usage: $0 [--rounds N] [--size MiB] [--skip-1g] [--build DIR]" >&2
+  echo "usage: $0 [--rounds N] [--size MiB] [--skip-1g] [--build DIR] [--only SECTION]" >&2
   exit 2
 }
 
@@ -33,6 +34,7 @@ while [[ $# -gt 0 ]]; do
     --size) [[ $# -ge 2 ]] || usage; size_mib=$2; shift 2 ;;
     --skip-1g) skip_1g=1; shift ;;
     --build) [[ $# -ge 2 ]] || usage; build=$2; shift 2 ;;
+    --only) [[ $# -ge 2 ]] || usage; only=$2; shift 2 ;;
     *) usage ;;
   esac
 done
@@ -47,13 +49,14 @@ need_tools() {
 }
 
 # What the sections run.
-build_targets=(ravlin-1.2 ravlin-make-screens)
+build_targets=(ravlin-1.2 ravlin ravlin-make-screens)
 
 build_release() {
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DRAVLIN_BENCH=ON -DRAVLIN_TESTS=OFF \
     >/dev/null
   cmake --build "$build" --target "${build_targets[@]}" -j "$(nproc)" >/dev/null
   ravlin=$build/editions/ravlin-1.2
+  front_end=$build/frontend/ravlin
   make_screens=$build/bench/ravlin-make-screens
 }
 
@@ -96,7 +99,7 @@ time_pair() {
   local a b
   a=$(median "${ravlin_s[@]}")
   b=$(median "${cat_s[@]}")
-  echo "$label: wall ravlin/cat $(ratio "$a" "$b"), target at most $target" \
+  echo "$label: wall ravlin/${7:-cat} $(ratio "$a" "$b"), target at most $target" \
     "(medians $(ms "$a") / $(ms "$b"), $rounds rounds)"
 }
 
@@ -180,6 +183,39 @@ section_peak_memory() {
   rm -f "$source" "$work"/BIG.* "$work/copy.out"
 }
 
+# ravlin convert -q -o OUT DIR against cp -r DIR OUT2 on a generated art
+# collection (art-pack folders, .ans and .ANS, sizes like real art), then its
+# peak memory for that folder and for one of 8 times as many files (eight
+# hard-linked copies of the tree). Each run writes a fresh folder; the old
+# one is moved aside, not removed, so that freeing it is not timed.
+section_collection() {
+  local base=$work/collection
+  local src=$base/art out=$base/out copy=$base/copy trash=$base/trash
+  mkdir -p "$base" "$trash"
+  "$make_screens" --collection "$src" 1300
+  "$front_end" convert -q -o "$out" "$src" ||
+    { echo "ravlin convert failed on the collection" >&2; exit 1; }
+  local bytes
+  bytes=$(find "$src" -type f -printf '%s\n' | awk '{ n += $1 } END { print n }')
+  time_pair "collection of 1300 files ($((bytes / 1000000)) MB), ravlin convert -q -o" 1.0 \
+    "$(script collection-ravlin-prepare "d='$trash'/r\$(date +%s%N)" \
+      "[ ! -e '$out' ] || { mkdir -p \"\$d\"; mv '$out' \"\$d\"/; }")" \
+    "$(script collection-ravlin "'$front_end' convert -q -o '$out' '$src'")" \
+    "$(script collection-cp-prepare "d='$trash'/c\$(date +%s%N)" \
+      "[ ! -e '$copy' ] || { mkdir -p \"\$d\"; mv '$copy' \"\$d\"/; }")" \
+    "$(script collection-cp "cp -r '$src' '$copy'")" "cp -r"
+  rm -rf "$out" "$copy" "$trash"
+  local one eight k
+  one=$(peak_kib /dev/null "$front_end" convert -q -o "$out" "$src")
+  rm -rf "$out"
+  mkdir -p "$base/art8"
+  for ((k = 0; k < 8; ++k)); do cp -al "$src" "$base/art8/copy$k"; done
+  eight=$(peak_kib /dev/null "$front_end" convert -q -o "$out" "$base/art8")
+  echo "collection: peak RSS for 8 times the files $(ratio "$eight" "$one") times that for" \
+    "1300, target at most 1.5 ($eight KiB against $one KiB)"
+  rm -rf "$base"
+}
+
 # --- run ---------------------------------------------------------------------
 
 need_tools
@@ -187,7 +223,7 @@ build_release
 work=$(mktemp -d "${TMPDIR:-/tmp}/ravlin-compare.XXXXXX")
 trap 'cd /; rm -rf "$work"' EXIT
 
-needed=$((size_mib * 3 + 64))
+needed=$((size_mib * 3 + 64 + 1200))
 [[ $skip_1g -eq 1 ]] || needed=$((needed + 3 * 1024))
 if [[ $(df -Pm "$work" | awk 'NR == 2 { print $4 }') -lt $needed ]]; then
   echo "compare.sh needs about $needed MiB free in $work" >&2
@@ -195,7 +231,12 @@ if [[ $(df -Pm "$work" | awk 'NR == 2 { print $4 }') -lt $needed ]]; then
 fi
 
 describe_machine
+if [[ -n $only ]]; then
+  "section_$only"
+  exit 0
+fi
 section_batch
 section_large_file
 section_peak_memory 16
 [[ $skip_1g -eq 1 ]] || section_peak_memory 1024
+section_collection

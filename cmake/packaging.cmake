@@ -4,10 +4,8 @@
 # programs stripped as dh_strip strips them.
 include(GNUInstallDirs)
 
-# The installed programs. The front-end joins them here (add ravlin to the
-# list), with its manual page and its entry in the description below, and a
-# line in docs/ravlin.lintian-overrides when it is linked statically.
-set(RAVLIN_INSTALLED_PROGRAMS ravlin-1.2 ravlin-1.1)
+# The installed programs: the two classic editions and the front-end.
+set(RAVLIN_INSTALLED_PROGRAMS ravlin-1.2 ravlin-1.1 ravlin)
 
 install(TARGETS ${RAVLIN_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -57,8 +55,7 @@ endfunction()
 set(RAVLIN_MAN1 ${CMAKE_INSTALL_MANDIR}/man1)
 ravlin_install_compressed(${PROJECT_SOURCE_DIR}/docs/ravlin-1.2.1 ravlin-1.2.1 ${RAVLIN_MAN1})
 ravlin_install_manual_link(ravlin-1.1.1 ravlin-1.2.1)
-# The front-end's page goes here, the same way:
-# ravlin_install_compressed(${PROJECT_SOURCE_DIR}/docs/ravlin.1 ravlin.1 ${RAVLIN_MAN1})
+ravlin_install_compressed(${PROJECT_SOURCE_DIR}/docs/ravlin.1 ravlin.1 ${RAVLIN_MAN1})
 
 ravlin_install_compressed(${PROJECT_SOURCE_DIR}/docs/changelog changelog ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright ${PROJECT_SOURCE_DIR}/README.md
@@ -96,11 +93,11 @@ compresses runs of equal bytes into repeat commands.
 The package holds:
  * ravlin-1.2 and ravlin-1.1, the two classic editions: each converts the
    one file named on its command line, keeps the original under a .Bak
-   name and writes the .Bbs file beside it.")
-# The front-end's entry goes at the end of that list:
-#  * ravlin, the front-end for collections: converts whole folders of
-#    screens on every core, and never renames, changes or deletes an
-#    original.
+   name and writes the .Bbs file beside it.
+ * ravlin, the front-end for collections: converts whole folders of
+   screens on every core, never renames, changes or deletes an original,
+   reports what it did, draws BBS files on the terminal and checks that a
+   converted screen shows what its original showed.")
 
 # Library dependencies are read off the programs when the tool is there.
 find_program(RAVLIN_DPKG_SHLIBDEPS dpkg-shlibdeps)

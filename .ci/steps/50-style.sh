@@ -6,7 +6,7 @@ source .ci/packages.sh
 need_command clang-format clang-format
 need_command clang-tidy clang-tidy
 need_command clang++ clang
-need_packages pkg-config libvterm-dev
+need_packages pkg-config libvterm-dev libcli11-dev
 
 mapfile -t cxx_files < <(git ls-files '*.cpp' '*.cc' '*.cxx' '*.hpp' '*.hh' '*.h')
 echo "clang-format: ${#cxx_files[@]} files"

@@ -9,15 +9,14 @@ need_packages cmake make g++ libgtest-dev lintian
 need_command man man-db
 need_command groff groff-base
 need_command file file
-need_packages pkg-config libvterm-dev
+need_packages pkg-config libvterm-dev libcli11-dev
 need_command dpkg-parsechangelog dpkg-dev
 
-# What the package installs. The front-end joins these lists when it is
-# merged: ravlin in programs and manual_names, ravlin.1 in pages.
-programs=(ravlin-1.2 ravlin-1.1)
-pages=(ravlin-1.2.1)                  # docs/<page>, installed as <page>.gz
-page_links=(ravlin-1.1.1:ravlin-1.2.1) # <link>.gz, a symbolic link to <page>.gz
-manual_names=(ravlin-1.2 ravlin-1.1)  # what `man NAME` must find
+# What the package installs.
+programs=(ravlin-1.2 ravlin-1.1 ravlin)
+pages=(ravlin-1.2.1 ravlin.1)                # docs/<page>, installed as <page>.gz
+page_links=(ravlin-1.1.1:ravlin-1.2.1)       # <link>.gz, a symbolic link to <page>.gz
+manual_names=(ravlin-1.2 ravlin-1.1 ravlin)  # what `man NAME` must find
 editions=(1.2 1.1)                    # run on the sample, as built and as installed
 
 work=$(mktemp -d)

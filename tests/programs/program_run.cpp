@@ -35,6 +35,8 @@ class Pipe {
   int read_end() const { return ends_[0]; }
   int write_end() const { return ends_[1]; }
   void close_read() { close_end(ends_[0]); }
+  // The read end, which the caller closes from now on.
+  int release_read() { return std::exchange(ends_[0], -1); }
   void close_write() { close_end(ends_[1]); }
 
  private:
@@ -44,10 +46,20 @@ class Pipe {
   std::array<int, 2> ends_{-1, -1};
 };
 
+// Descriptors the child takes as its standard streams, opened before the fork.
+struct ChildStreams {
+  int in;  // -1: inherited
+  int out;
+  int err;
+};
+
 // In the child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void start_child(const char* program, char* const* argv, const char* folder,
-                              const RunOptions& options, int out, int err) {
-  if (::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
+                              const RunOptions& options, const ChildStreams& streams) {
+  if (streams.in >= 0 && ::dup2(streams.in, STDIN_FILENO) < 0) ::_exit(126);
+  if (::dup2(streams.out, STDOUT_FILENO) < 0 || ::dup2(streams.err, STDERR_FILENO) < 0) {
+    ::_exit(126);
+  }
   if (::chdir(folder) != 0) ::_exit(126);
   for (const int fd : options.closed_descriptors) ::close(fd);
   if (options.file_size_limit) {
@@ -61,8 +73,20 @@ class Pipe {
     const rlimit limit{*options.address_space_limit, *options.address_space_limit};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
   }
+  if (options.open_files_limit) {
+    const rlimit limit{*options.open_files_limit, *options.open_files_limit};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+  }
   ::execv(program, argv);
   ::_exit(127);
+}
+
+// Opens one of the child's standard streams from a file, or nothing.
+int open_stream(const std::optional<std::filesystem::path>& file, int flags) {
+  if (!file) return -1;
+  const int fd = ::open(file->c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) throw_errno("open");
+  return fd;
 }
 
 // Milliseconds left until deadline, for poll: 0 once it has passed.
@@ -72,13 +96,15 @@ int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
   return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
-// Reads both pipes until the child has closed them, so that neither fills
-// up. A child still running at the deadline is killed; its pipes then close.
-void collect(pid_t child, Pipe& out, Pipe& err, std::chrono::steady_clock::time_point deadline,
+// Reads the pipes still open until the child has closed them, so that
+// neither fills up. A child still running at the deadline is killed; its
+// pipes then close.
+void collect(pid_t child, int out, int err, std::chrono::steady_clock::time_point deadline,
              RunResult& result) {
-  std::array<pollfd, 2> fds{{{out.read_end(), POLLIN, 0}, {err.read_end(), POLLIN, 0}}};
+  std::array<pollfd, 2> fds{{{out, POLLIN, 0}, {err, POLLIN, 0}}};
   std::array<std::string*, 2> texts{&result.out, &result.err};
-  int open = 2;
+  int open = 0;
+  for (const pollfd& fd : fds) open += fd.fd >= 0 ? 1 : 0;
   while (open > 0) {
     const int ready =
         ::poll(fds.data(), fds.size(), result.timed_out ? -1 : milliseconds_until(deadline));
@@ -131,6 +157,10 @@ void wait_for(pid_t child, std::chrono::steady_clock::time_point deadline, RunRe
   }
 }
 
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(std::exchange(fd, -1));
+}
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& stream, const RunResult& result) {
@@ -140,8 +170,9 @@ std::ostream& operator<<(std::ostream& stream, const RunResult& result) {
   return stream << ", stdout \"" << result.out << "\", stderr \"" << result.err << "\"";
 }
 
-RunResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
-                      const RunOptions& options) {
+RunningProgram::RunningProgram(const std::filesystem::path& program,
+                               const std::vector<std::string>& args, const RunOptions& options)
+    : deadline_(std::chrono::steady_clock::now() + options.time_limit) {
   // Everything the child needs is prepared before the fork.
   const std::string program_path = program.string();
   const std::string folder = options.working_folder.string();
@@ -154,19 +185,47 @@ RunResult run_program(const std::filesystem::path& program, const std::vector<st
 
   Pipe out;
   Pipe err;
-  const pid_t child = ::fork();
-  if (child < 0) throw_errno("fork");
-  if (child == 0) {
-    start_child(program_path.c_str(), argv.data(), folder.c_str(), options, out.write_end(),
-                err.write_end());
+  int in = open_stream(options.input_file, O_RDONLY);
+  int out_file = open_stream(options.output_file, O_WRONLY | O_CREAT | O_TRUNC);
+  child_ = ::fork();
+  if (child_ < 0) {
+    close_fd(in);
+    close_fd(out_file);
+    throw_errno("fork");
   }
-  out.close_write();
-  err.close_write();
-  const auto deadline = std::chrono::steady_clock::now() + options.time_limit;
+  if (child_ == 0) {
+    start_child(program_path.c_str(), argv.data(), folder.c_str(), options,
+                {in, out_file >= 0 ? out_file : out.write_end(), err.write_end()});
+  }
+  close_fd(in);
+  close_fd(out_file);
+  out_ = options.output_file ? -1 : out.release_read();
+  err_ = err.release_read();
+}
+
+RunningProgram::~RunningProgram() {
+  if (!waited_ && child_ > 0) {
+    ::kill(child_, SIGKILL);
+    int status = 0;
+    ::waitpid(child_, &status, 0);
+  }
+  close_fd(out_);
+  close_fd(err_);
+}
+
+RunResult RunningProgram::wait() {
   RunResult result;
-  collect(child, out, err, deadline, result);
-  wait_for(child, deadline, result);
+  collect(child_, out_, err_, deadline_, result);
+  close_fd(out_);
+  close_fd(err_);
+  wait_for(child_, deadline_, result);
+  waited_ = true;
   return result;
+}
+
+RunResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      const RunOptions& options) {
+  return RunningProgram(program, args, options).wait();
 }
 
 }  // namespace ravlin::testing

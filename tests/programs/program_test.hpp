@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "case_label.hpp"
 #include "hex.hpp"
 #include "program_run.hpp"
 #include "scratch_folder.hpp"
@@ -40,18 +41,6 @@ std::string edition_and_label(const ::testing::TestParamInfo<std::tuple<Edition,
 inline void PrintTo(const Edition& edition, std::ostream* stream) {
   *stream << edition.name;
 }
-
-// A case of a table shows as its label, not as the bytes of the struct. The
-// tables live in each test file's unnamed namespace, where lookup finds this.
-namespace {
-template <typename Case>
-requires requires(const Case& c) {
-  std::string_view(c.label);
-}
-void PrintTo(const Case& test_case, std::ostream* stream) {
-  *stream << test_case.label;
-}
-}  // namespace
 
 // The file-failure line on standard error.
 inline std::string cant(std::string_view verb, std::string_view name, std::string_view reason) {

@@ -1,0 +1,114 @@
+#include "command_line.hpp"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "convert_command.hpp"
+#include "file_descriptor.hpp"
+#include "text_format.hpp"
+#include "usage_error.hpp"
+
+#ifndef RAVLIN_VERSION
+#error "RAVLIN_VERSION is set by the build"
+#endif
+
+namespace ravlin::frontend {
+
+namespace {
+
+constexpr const char* program_name = "ravlin";
+constexpr int status_failed = 1;
+
+// A subcommand and what runs it once the command line is parsed.
+struct Command {
+  CLI::App* app;
+  std::function<int()> run;
+};
+
+// "ravlin convert", or "ravlin" when no subcommand was reached.
+std::string command_name(const CLI::App& app) {
+  const std::vector<CLI::App*> chosen = app.get_subcommands();
+  return chosen.empty() ? std::string(program_name)
+                        : std::string(program_name) + " " + chosen.back()->get_name();
+}
+
+int usage_error(const std::string& command, const std::string& message) {
+  write_all(STDERR_FILENO, command + ": " + escape_field(message) + "\nTry '" + command +
+                               " --help' for more information.\n");
+  return status_usage;
+}
+
+// "ravlin help [SUBCOMMAND]": the help of the program or of one subcommand.
+Command add_help_command(CLI::App& app, std::string& topic) {
+  CLI::App* help = app.add_subcommand("help", "Show the help of the program or of a subcommand");
+  help->add_option("SUBCOMMAND", topic, "The subcommand")
+      ->type_name("")
+      ->check(CLI::Validator(
+          [&app](const std::string& name) {
+            for (const CLI::App* command : app.get_subcommands({})) {
+              if (command->get_name() == name) return std::string();
+            }
+            return "no subcommand " + name;
+          },
+          "SUBCOMMAND"));
+  return {help, [&app, &topic] {
+            if (topic.empty()) {
+              std::cout << app.help() << std::flush;
+            } else {
+              std::cout << app.get_subcommand(topic)->help(program_name) << std::flush;
+            }
+            return 0;
+          }};
+}
+
+}  // namespace
+
+int run_command_line(int argc, const char* const* argv) {
+  CLI::App app("Converts ANSI art and GBS screens into BBS files with Tarnel video codes.",
+               program_name);
+  app.set_version_flag("--version", std::string(program_name) + " " + RAVLIN_VERSION);
+  app.require_subcommand(1);
+  app.footer("Run 'ravlin help SUBCOMMAND' for the options of one.");
+
+  std::vector<Command> commands;
+  ConvertOptions convert;
+  CLI::App* convert_app = add_convert_command(app, convert);
+  commands.push_back({convert_app, [&convert] { return run_convert(convert); }});
+  std::string help_topic;
+  commands.push_back(add_help_command(app, help_topic));
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help() << std::flush;
+    return 0;
+  } catch (const CLI::CallForAllHelp&) {
+    std::cout << app.help("", CLI::AppFormatMode::All) << std::flush;
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    std::cout << version.what() << '\n' << std::flush;
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    return usage_error(command_name(app), error.what());
+  }
+
+  for (const Command& command : commands) {
+    if (!command.app->parsed()) continue;
+    try {
+      return command.run();
+    } catch (const UsageError& error) {
+      return usage_error(std::string(program_name) + " " + command.app->get_name(), error.what());
+    } catch (const std::exception& error) {
+      write_all(STDERR_FILENO, std::string(program_name) + ": " + error.what() + "\n");
+      return status_failed;
+    }
+  }
+  return usage_error(program_name, "no subcommand given");
+}
+
+}  // namespace ravlin::frontend

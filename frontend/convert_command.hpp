@@ -1,0 +1,37 @@
+// The subcommand "convert": its options, and one whole run of it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace ravlin::frontend {
+
+struct ConvertOptions {
+  std::vector<std::string> paths;
+  std::string edition = "1.2";
+  std::size_t jobs = 1;
+  std::string output_folder;  // empty: each BBS file beside its input
+  std::string report;         // empty: no report; "-": standard output
+  std::vector<std::string> extensions{"ans", "gbs"};
+  bool force = false;
+  bool dry_run = false;
+  bool quiet = false;
+};
+
+// The processors this process may run on.
+std::size_t available_processors();
+
+// Adds "convert" to app; parsing fills options.
+CLI::App* add_convert_command(CLI::App& app, ConvertOptions& options);
+
+// Runs it and returns the exit status: 0 when every file was converted or
+// skipped, 1 when any failed, 128 + the signal when one stopped it. Throws
+// UsageError.
+int run_convert(const ConvertOptions& options);
+
+}  // namespace ravlin::frontend

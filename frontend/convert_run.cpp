@@ -1,0 +1,276 @@
+// One run of "convert": walk, settle what can be settled, convert the rest
+// on the worker threads, and report in input order on the main thread,
+// which also watches for the signals that stop the run.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "collection_walk.hpp"
+#include "completions.hpp"
+#include "convert_command.hpp"
+#include "file_conversion.hpp"
+#include "file_descriptor.hpp"
+#include "job_pool.hpp"
+#include "output_naming.hpp"
+#include "profiles.hpp"
+#include "progress_line.hpp"
+#include "run_report.hpp"
+#include "shared_outputs.hpp"
+#include "temporary_files.hpp"
+#include "termination_signals.hpp"
+#include "text_format.hpp"
+#include "usage_error.hpp"
+
+namespace ravlin::frontend {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int status_failed = 1;
+constexpr int progress_interval_ms = 100;
+// Inputs of this size and more start first, largest first, so that the
+// run does not end waiting for one large file started late.
+constexpr std::uint64_t early_size = std::uint64_t{256} * 1024;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A failure of the whole run, on one line of standard error.
+void print_error(const std::string& message) {
+  write_all(STDERR_FILENO, "ravlin: " + escape_field(message) + "\n");
+}
+
+void check_arguments(const ConvertOptions& options) {
+  const auto dashes = std::count(options.paths.begin(), options.paths.end(), "-");
+  if (dashes > 1) throw UsageError("- (standard input) given more than once");
+  if (dashes == 1 && options.report == "-") {
+    throw UsageError("--report - and the input - both want standard output");
+  }
+}
+
+// The output folder's identity, so that the walk leaves it out; nothing
+// when it does not exist (yet).
+std::optional<FileIdentity> folder_identity(const std::string& folder) {
+  struct stat status {};
+  if (folder.empty() || ::stat(folder.c_str(), &status) != 0) return std::nullopt;
+  return identity_of(status);
+}
+
+// Makes the output folder and its parents. 0 or errno.
+int make_output_folder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return error.value();
+}
+
+void refuse_report_over_input(const ConvertOptions& options, const Collection& collection) {
+  struct stat status {};
+  if (options.report == "-" || ::stat(options.report.c_str(), &status) != 0) return;
+  const FileIdentity report = identity_of(status);
+  for (const Input& input : collection.inputs) {
+    if (input.identity == report) {
+      throw UsageError("the report " + options.report + " would replace the input " + input.path());
+    }
+  }
+}
+
+class Run {
+ public:
+  Run(const ConvertOptions& options, const Collection& collection, ReportTable* table)
+      : options_(options),
+        collection_(collection),
+        settings_{.profile = options.edition == "1.1" ? &edition_1_1 : &edition_1_2,
+                  .output_folder = options.output_folder,
+                  .force = options.force,
+                  .dry_run = options.dry_run},
+        console_(!options.quiet && ::isatty(STDERR_FILENO) == 1),
+        table_(table),
+        report_(collection.inputs,
+                {.output_folder = options.output_folder, .show_skipped = !options.quiet}, console_,
+                table) {
+    for (std::size_t job = 0; job < collection.inputs.size(); ++job) {
+      if (!collection.settled.contains(job)) bytes_total_ += collection.inputs[job].size;
+    }
+  }
+
+  // Returns the totals once every input is reported.
+  const Totals& convert_all(Clock::time_point start);
+
+ private:
+  std::size_t worker_count() const {
+    const std::size_t to_convert = collection_.inputs.size() - collection_.settled.size();
+    return std::max<std::size_t>(1, std::min(options_.jobs, to_convert));
+  }
+  std::vector<std::uint32_t> job_order() const;
+  void convert_one(std::size_t worker, std::size_t job);
+  void take_completions();
+  [[noreturn]] void stop(int signal);
+
+  const ConvertOptions& options_;
+  const Collection& collection_;
+  const ConversionSettings settings_;
+  Console console_;
+  ReportTable* table_;
+  RunReport report_;
+  std::unique_ptr<TemporaryFiles> temporaries_;
+  std::vector<std::unique_ptr<FileConversion>> conversions_;
+  Completions completions_;
+  std::vector<Completions::Done> done_;
+  std::uint64_t files_done_ = 0;
+  std::uint64_t bytes_done_ = 0;
+  std::uint64_t bytes_total_ = 0;
+};
+
+std::vector<std::uint32_t> Run::job_order() const {
+  std::vector<std::uint32_t> early;
+  std::vector<std::uint32_t> order;
+  order.reserve(collection_.inputs.size());
+  for (std::uint32_t job = 0; job < collection_.inputs.size(); ++job) {
+    const bool large =
+        collection_.inputs[job].size >= early_size && !collection_.settled.contains(job);
+    (large ? early : order).push_back(job);
+  }
+  std::stable_sort(early.begin(), early.end(), [this](std::uint32_t a, std::uint32_t b) {
+    return collection_.inputs[a].size > collection_.inputs[b].size;
+  });
+  order.insert(order.begin(), early.begin(), early.end());
+  return order;
+}
+
+void Run::convert_one(std::size_t worker, std::size_t job) {
+  const auto settled = collection_.settled.find(job);
+  if (settled != collection_.settled.end()) {
+    completions_.add(job, settled->second);
+    return;
+  }
+  FileResult result;
+  try {
+    result = conversions_[worker]->convert(collection_.inputs[job]);
+  } catch (const std::exception& error) {
+    temporaries_->discard(worker);
+    result = failed(std::string("internal error: ") + error.what());
+  }
+  completions_.add(job, std::move(result));
+}
+
+void Run::take_completions() {
+  completions_.take(done_);
+  for (auto& [job, result] : done_) {
+    ++files_done_;
+    bytes_done_ += result.input_bytes;
+    report_.add(job, std::move(result));
+  }
+}
+
+void Run::stop(int signal) {
+  temporaries_->remove_all();
+  console_.erase_progress();
+  if (table_ != nullptr) table_->flush();
+  ::_exit(status_after(signal));
+}
+
+const Totals& Run::convert_all(Clock::time_point start) {
+  const std::size_t jobs = collection_.inputs.size();
+  if (jobs == 0) return report_.totals();
+  const TerminationSignals signals;  // before the first worker starts
+  const std::size_t workers = worker_count();
+  temporaries_ = std::make_unique<TemporaryFiles>(workers);
+  for (std::size_t worker = 0; worker < workers; ++worker) {
+    conversions_.push_back(std::make_unique<FileConversion>(settings_, *temporaries_, worker));
+  }
+  JobPool pool(workers, job_order(),
+               [this](std::size_t worker, std::size_t job) { convert_one(worker, job); });
+
+  std::array<pollfd, 2> watched{{{signals.fd(), POLLIN, 0}, {completions_.fd(), POLLIN, 0}}};
+  auto last_drawn = Clock::now();
+  while (files_done_ < jobs) {
+    const int ready = ::poll(watched.data(), watched.size(), progress_interval_ms);
+    if (ready < 0 && errno != EINTR) break;
+    if ((watched[0].revents & POLLIN) != 0) {
+      if (const int signal = signals.take(); signal != 0) stop(signal);
+    }
+    if ((watched[1].revents & POLLIN) != 0) take_completions();
+    if (Clock::now() - last_drawn >= std::chrono::milliseconds(progress_interval_ms)) {
+      console_.progress({.files_done = files_done_,
+                         .files_total = jobs,
+                         .bytes_done = bytes_done_,
+                         .bytes_total = bytes_total_,
+                         .seconds = seconds_since(start)});
+      last_drawn = Clock::now();
+    }
+  }
+  pool.wait();
+  console_.erase_progress();
+  return report_.totals();
+}
+
+}  // namespace
+
+int run_convert(const ConvertOptions& options) {
+  const Clock::time_point start = Clock::now();
+  check_arguments(options);
+  ignore_write_signals();
+
+  if (!options.output_folder.empty() && !options.dry_run) {
+    if (const int error = make_output_folder(options.output_folder); error != 0) {
+      print_error(cant("create folder", options.output_folder, error));
+      return status_failed;
+    }
+  }
+  const ExtensionSet extensions(options.extensions);
+  Collection collection = collect_inputs(
+      options.paths,
+      {.extensions = &extensions, .skipped_folder = folder_identity(options.output_folder)});
+  std::error_code no_folder;  // then relative names are compared as they are
+  settle_shared_outputs(collection, options.output_folder,
+                        std::filesystem::current_path(no_folder).string());
+
+  std::optional<FileDescriptor> report_file;
+  std::optional<ReportTable> table;
+  if (!options.report.empty()) {
+    refuse_report_over_input(options, collection);
+    const int fd = options.report == "-"
+                       ? STDOUT_FILENO
+                       : ::open(options.report.c_str(),
+                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+      print_error(cant("create", options.report, errno));
+      return status_failed;
+    }
+    if (fd != STDOUT_FILENO) report_file.emplace(fd);
+    table.emplace(fd);
+  }
+
+  Run run(options, collection, table ? &*table : nullptr);
+  const Totals& totals = run.convert_all(start);
+  int status = totals.failed > 0 ? status_failed : 0;
+  if (table) {
+    int error = table->flush();
+    if (report_file && error == 0) error = report_file->close();
+    if (error != 0) {
+      print_error(cant("write", options.report, error));
+      status = status_failed;
+    }
+  }
+  // A filter of standard input alone says nothing more than its status.
+  const bool filter_only = options.paths.size() == 1 && options.paths[0] == "-";
+  if (!options.quiet && !filter_only) {
+    write_all(STDERR_FILENO, summary_line(totals, seconds_since(start), options.dry_run) + "\n");
+  }
+  return status;
+}
+
+}  // namespace ravlin::frontend

@@ -1,0 +1,205 @@
+#include "file_conversion.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "file_descriptor.hpp"
+#include "output_naming.hpp"
+
+namespace ravlin::frontend {
+
+namespace {
+
+constexpr std::size_t read_block = std::size_t{128} * 1024;
+constexpr std::size_t write_block = std::size_t{128} * 1024;
+constexpr std::string_view standard_output_name = "standard output";
+constexpr std::string_view standard_input_name = "standard input";
+
+struct ReadFailure {
+  int error;
+};
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The console message of a parse error, without its line end.
+std::string message_of(const ParseError& error) {
+  std::string message = error.what();
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
+    message.pop_back();
+  }
+  return message;
+}
+
+FileResult parse_failure(const ParseError& error, std::uint64_t input_bytes) {
+  FileResult result = failed(message_of(error), input_bytes);
+  result.sequence = error.sequence();
+  return result;
+}
+
+FileResult converted(std::uint64_t input_bytes, std::uint64_t output_bytes) {
+  return {.outcome = Outcome::converted,
+          .input_bytes = input_bytes,
+          .output_bytes = output_bytes,
+          .reason = {},
+          .sequence = {}};
+}
+
+// Makes the folders of path that are missing, like mkdir -p. 0 or errno.
+int make_folders(const std::string& folder) {
+  if (folder.empty()) return 0;
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) == 0) return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+  std::string parent = folder;
+  while (parent.size() > 1 && parent.ends_with('/')) parent.pop_back();
+  const std::string_view above = folder_of(parent);
+  if (!above.empty() && above != parent) {
+    if (const int error = make_folders(std::string(above)); error != 0) return error;
+  }
+  if (::mkdir(parent.c_str(), 0777) == 0 || errno == EEXIST) return 0;
+  return errno;
+}
+
+}  // namespace
+
+void OutputDrain::drain(std::span<const std::uint8_t> bytes) {
+  bytes_ += bytes.size();
+  if (fd_ < 0 || error_ != 0) return;
+  error_ = write_all(fd_, bytes.data(), bytes.size());
+}
+
+FileConversion::FileConversion(const ConversionSettings& settings, TemporaryFiles& temporaries,
+                               std::size_t slot)
+    : settings_(settings),
+      temporaries_(temporaries),
+      slot_(slot),
+      block_(std::make_unique_for_overwrite<std::uint8_t[]>(read_block)),
+      sink_(drain_, write_block) {}
+
+FileResult FileConversion::convert(const Input& input) {
+  if (input.kind == InputKind::standard_input) return convert_standard_input();
+  return convert_file(input);
+}
+
+void FileConversion::convert_stream(int source) {
+  Converter converter(*settings_.profile, sink_);
+  bytes_read_ = 0;
+  for (;;) {
+    const ssize_t got = ::read(source, block_.get(), read_block);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw ReadFailure{errno};
+    }
+    if (got == 0) {
+      converter.finish();
+      break;
+    }
+    bytes_read_ += static_cast<std::uint64_t>(got);
+    if (!converter.feed({block_.get(), static_cast<std::size_t>(got)})) break;
+  }
+  sink_.flush();
+}
+
+FileResult FileConversion::convert_standard_input() {
+  drain_.start(settings_.dry_run ? -1 : STDOUT_FILENO);
+  try {
+    convert_stream(STDIN_FILENO);
+  } catch (const ParseError& error) {
+    // What went out before the error cannot be taken back; the rest is dropped.
+    drain_.stop_writing();
+    sink_.flush();
+    return parse_failure(error, bytes_read_);
+  } catch (const ReadFailure& failure) {
+    drain_.stop_writing();
+    sink_.flush();
+    return failed(cant("read", standard_input_name, failure.error), bytes_read_);
+  }
+  if (drain_.error() != 0) {
+    return failed(cant("write", standard_output_name, drain_.error()), bytes_read_);
+  }
+  return converted(bytes_read_, drain_.bytes());
+}
+
+FileResult FileConversion::convert_file(const Input& input) {
+  // A file found in a folder is opened only as the regular file it was:
+  // never through a link, never blocking on a pipe put in its place.
+  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY |
+                    (input.kind == InputKind::found ? O_NOFOLLOW | O_NONBLOCK : 0);
+  const std::string path = input.path();
+  const FileDescriptor source(::open(path.c_str(), flags));
+  if (!source.is_open()) {
+    if (input.kind == InputKind::found && errno == ELOOP) {
+      return skipped("symbolic link, not followed");
+    }
+    return failed(cant("open", path, errno));
+  }
+  struct stat status {};
+  if (::fstat(source.get(), &status) != 0) return failed(cant("open", path, errno));
+  if (S_ISDIR(status.st_mode)) return failed(cant("read", path, EISDIR));
+  if (input.kind == InputKind::found && !S_ISREG(status.st_mode)) {
+    return skipped("not a regular file");
+  }
+  const std::uint64_t size =
+      S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
+
+  const std::string output = output_path(path, input.relative, settings_.output_folder);
+  struct stat existing {};
+  if (::lstat(output.c_str(), &existing) == 0) {
+    // A link under the BBS name counts by what it leads to.
+    const bool reached = !S_ISLNK(existing.st_mode) || ::stat(output.c_str(), &existing) == 0;
+    if (reached && same_file(status, existing)) {
+      return failed("refused: " + output + " is the input itself", size);
+    }
+    if (!settings_.force) return skipped(output + " exists", size);
+  }
+  return write_bbs_file(path, source.get(), size, output);
+}
+
+FileResult FileConversion::write_bbs_file(const std::string& path, int source, std::uint64_t size,
+                                          const std::string& output) {
+  FileDescriptor target(settings_.dry_run ? -1 : temporaries_.create(slot_, output));
+  if (!settings_.dry_run && !target.is_open() && errno == ENOENT) {
+    // The first BBS file of a folder under -o makes the folder.
+    if (const int error = make_folders(std::string(folder_of(output))); error != 0) {
+      return failed(cant("create folder", folder_of(output), error), size);
+    }
+    target = FileDescriptor(temporaries_.create(slot_, output));
+  }
+  if (!settings_.dry_run && !target.is_open()) return failed(cant("create", output, errno), size);
+  drain_.start(target.get());
+
+  try {
+    convert_stream(source);
+  } catch (const ParseError& error) {
+    drain_.stop_writing();
+    sink_.flush();
+    temporaries_.discard(slot_);
+    return parse_failure(error, size);
+  } catch (const ReadFailure& failure) {
+    drain_.stop_writing();
+    sink_.flush();
+    temporaries_.discard(slot_);
+    return failed(cant("read", path, failure.error), size);
+  }
+  const std::uint64_t input_bytes = size > 0 ? size : bytes_read_;
+  if (settings_.dry_run) return converted(input_bytes, drain_.bytes());
+
+  int error = drain_.error();
+  if (const int close_error = target.close(); error == 0) error = close_error;
+  if (error != 0) {
+    temporaries_.discard(slot_);
+    return failed(cant("write", output, error), input_bytes);
+  }
+  switch (temporaries_.commit(slot_, output, settings_.force, error)) {
+    case Commit::done: return converted(input_bytes, drain_.bytes());
+    case Commit::exists: return skipped(output + " exists", input_bytes);
+    case Commit::failed: break;
+  }
+  return failed(cant("create", output, error), input_bytes);
+}
+
+}  // namespace ravlin::frontend

@@ -1,0 +1,44 @@
+// What became of one input: a row of the report, and a line on standard
+// error when it was not converted.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ravlin::frontend {
+
+enum class Outcome : std::uint8_t { converted, failed, skipped };
+
+std::string_view outcome_name(Outcome outcome);
+
+struct FileResult {
+  Outcome outcome = Outcome::failed;
+  std::uint64_t input_bytes = 0;   // the input's size, or the bytes read from a stream
+  std::uint64_t output_bytes = 0;  // the BBS bytes written (a dry run: that would be written)
+  std::string reason;              // why it was not converted, as one line
+  std::string sequence;            // the escape sequence a parse error stopped at, written readably
+};
+
+// A file not converted, and why.
+inline FileResult not_converted(Outcome outcome, std::string reason, std::uint64_t input_bytes) {
+  return {.outcome = outcome,
+          .input_bytes = input_bytes,
+          .output_bytes = 0,
+          .reason = std::move(reason),
+          .sequence = {}};
+}
+
+inline FileResult failed(std::string reason, std::uint64_t input_bytes = 0) {
+  return not_converted(Outcome::failed, std::move(reason), input_bytes);
+}
+
+inline FileResult skipped(std::string reason, std::uint64_t input_bytes = 0) {
+  return not_converted(Outcome::skipped, std::move(reason), input_bytes);
+}
+
+// "Can't <verb> <name>: <reason>", the wording of the classic editions.
+std::string cant(std::string_view verb, std::string_view name, std::string_view reason);
+std::string cant(std::string_view verb, std::string_view name, int error);
+
+}  // namespace ravlin::frontend

@@ -1,0 +1,37 @@
+// A fixed number of threads that share a list of jobs: each thread takes
+// the next job of the list when it is done with one.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace ravlin::frontend {
+
+class JobPool {
+ public:
+  // work(worker, job) runs once for every job of order, in that order, on
+  // one of `threads` threads; worker is that thread's number, from 0.
+  using Work = std::function<void(std::size_t worker, std::size_t job)>;
+
+  JobPool(std::size_t threads, std::vector<std::uint32_t> order, Work work);
+  JobPool(const JobPool&) = delete;
+  JobPool& operator=(const JobPool&) = delete;
+  ~JobPool() = default;  // the threads are joined
+
+  // Waits until every job is done.
+  void wait();
+
+ private:
+  void run_worker(std::size_t worker);
+
+  const std::vector<std::uint32_t> order_;
+  const Work work_;
+  std::atomic<std::size_t> next_job_{0};
+  std::vector<std::jthread> threads_;
+};
+
+}  // namespace ravlin::frontend

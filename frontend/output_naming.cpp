@@ -1,0 +1,90 @@
+#include "output_naming.hpp"
+
+#include <algorithm>
+
+namespace ravlin::frontend {
+
+namespace {
+
+std::string lower_case(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return lower;
+}
+
+bool ends_with(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+}  // namespace
+
+std::string_view file_name_of(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view folder_of(std::string_view path) {
+  return path.substr(0, path.size() - file_name_of(path).size());
+}
+
+std::string_view extension_of(std::string_view name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  return name.substr(dot + 1);
+}
+
+std::string bbs_name(std::string_view name) {
+  const auto dot = name.rfind('.');
+  std::string bbs(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
+  bbs += bbs_extension;
+  return bbs;
+}
+
+ExtensionSet::ExtensionSet(const std::vector<std::string>& extensions) {
+  for (const std::string& extension : extensions) {
+    std::string_view bare = extension;
+    if (bare.starts_with('.')) bare.remove_prefix(1);
+    lower_case_.push_back(lower_case(bare));
+  }
+}
+
+bool ExtensionSet::takes(std::string_view name) const {
+  const std::string_view extension = extension_of(name);
+  if (extension.empty() || ends_with(name, bbs_extension) || ends_with(name, temporary_suffix)) {
+    return false;
+  }
+  return std::find(lower_case_.begin(), lower_case_.end(), lower_case(extension)) !=
+         lower_case_.end();
+}
+
+std::string join_path(std::string_view folder, std::string_view relative) {
+  std::string path(folder);
+  if (!path.empty() && !path.ends_with('/')) path += '/';
+  path += relative;
+  return path;
+}
+
+std::string output_path(std::string_view input_path, std::string_view relative,
+                        std::string_view output_folder) {
+  if (output_folder.empty()) {
+    return std::string(folder_of(input_path)) + bbs_name(file_name_of(input_path));
+  }
+  return join_path(output_folder,
+                   std::string(folder_of(relative)) + bbs_name(file_name_of(relative)));
+}
+
+std::string temporary_name(std::string_view final_name, std::string_view tag,
+                           std::size_t max_length) {
+  const std::size_t fixed = 2 + tag.size() + temporary_suffix.size();
+  const std::size_t room = max_length > fixed ? max_length - fixed : 0;
+  std::string name = ".";
+  name += final_name.substr(0, room);
+  name += '.';
+  name += tag;
+  name += temporary_suffix;
+  return name;
+}
+
+}  // namespace ravlin::frontend

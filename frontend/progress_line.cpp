@@ -1,0 +1,67 @@
+#include "progress_line.hpp"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cmath>
+
+#include "file_descriptor.hpp"
+#include "text_format.hpp"
+
+namespace ravlin::frontend {
+
+namespace {
+
+constexpr std::string_view erase_line = "\r\x1B[K";
+constexpr double measured_after = 0.5;  // seconds before a rate means anything
+constexpr std::size_t fallback_width = 80;
+
+std::size_t terminal_width() {
+  winsize size{};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return fallback_width;
+}
+
+}  // namespace
+
+std::string progress_text(const Progress& progress) {
+  std::string text = format_count(progress.files_done) + "/" +
+                     format_count_of(progress.files_total, "file", "files") + ", " +
+                     format_size(progress.bytes_done) + "/" + format_size(progress.bytes_total);
+  if (progress.seconds >= measured_after && progress.bytes_done > 0) {
+    const double rate = static_cast<double>(progress.bytes_done) / progress.seconds;
+    text += ", " + format_size(static_cast<std::uint64_t>(rate)) + "/s";
+    if (progress.bytes_total > progress.bytes_done) {
+      const double left = static_cast<double>(progress.bytes_total - progress.bytes_done) / rate;
+      text += ", " + std::to_string(static_cast<std::uint64_t>(std::ceil(left))) + " s left";
+    }
+  }
+  return text;
+}
+
+Console::Console(bool show_progress) : show_progress_(show_progress) {}
+
+void Console::line(std::string_view text) {
+  std::string whole = drawn_ ? std::string(erase_line) : std::string();
+  drawn_ = false;
+  whole.append(text).append("\n");
+  write_all(STDERR_FILENO, whole);
+}
+
+void Console::progress(const Progress& progress) {
+  if (!show_progress_) return;
+  std::string text = "ravlin: " + progress_text(progress);
+  // One column fewer than the terminal has, so that the cursor never wraps.
+  const std::size_t width = terminal_width();
+  if (text.size() >= width) text.resize(width > 1 ? width - 1 : 0);
+  write_all(STDERR_FILENO, std::string(erase_line) + text);
+  drawn_ = true;
+}
+
+void Console::erase_progress() {
+  if (!drawn_) return;
+  write_all(STDERR_FILENO, erase_line);
+  drawn_ = false;
+}
+
+}  // namespace ravlin::frontend

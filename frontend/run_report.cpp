@@ -1,0 +1,131 @@
+#include "run_report.hpp"
+
+#include <array>
+#include <utility>
+
+#include "file_descriptor.hpp"
+#include "output_naming.hpp"
+#include "text_format.hpp"
+
+namespace ravlin::frontend {
+
+namespace {
+
+constexpr std::size_t table_flush_size = std::size_t{64} * 1024;
+
+struct Column {
+  std::string_view name;
+  std::string (*value)(const ReportRow& row);
+};
+
+// The report's columns, in order.
+const std::array<Column, 7> columns{{
+    {"path", [](const ReportRow& row) { return row.input.path(); }},
+    {"result", [](const ReportRow& row) { return std::string(outcome_name(row.result.outcome)); }},
+    {"input_bytes", [](const ReportRow& row) { return std::to_string(row.result.input_bytes); }},
+    {"output_bytes", [](const ReportRow& row) { return std::to_string(row.result.output_bytes); }},
+    {"reason", [](const ReportRow& row) { return row.result.reason; }},
+    {"sequence", [](const ReportRow& row) { return row.result.sequence; }},
+    {"output", [](const ReportRow& row) { return std::string(row.output); }},
+}};
+
+std::string shown_name(const Input& input) {
+  return input.kind == InputKind::standard_input ? std::string("standard input")
+                                                 : escape_field(input.path());
+}
+
+}  // namespace
+
+void Totals::add(const FileResult& result) {
+  ++files;
+  switch (result.outcome) {
+    case Outcome::converted:
+      ++converted;
+      bytes_in += result.input_bytes;
+      bytes_out += result.output_bytes;
+      break;
+    case Outcome::failed:
+      ++failed;
+      bytes_in += result.input_bytes;
+      break;
+    case Outcome::skipped: ++skipped; break;
+  }
+}
+
+std::string summary_line(const Totals& totals, double seconds, bool dry_run) {
+  std::string line = format_count_of(totals.files, "file", "files") + ": " +
+                     format_count(totals.converted) + " converted, " + format_count(totals.failed) +
+                     " failed, " + format_count(totals.skipped) + " skipped, " +
+                     format_size(totals.bytes_in) + " in, " + format_size(totals.bytes_out) +
+                     " out, " + format_seconds(seconds);
+  if (dry_run) line += " (dry run: nothing written)";
+  return line;
+}
+
+std::string message_line(const Input& input, const FileResult& result) {
+  if (result.outcome == Outcome::converted) return {};
+  std::string line = "ravlin: " + shown_name(input) + ": " +
+                     std::string(outcome_name(result.outcome)) + ": " + escape_field(result.reason);
+  if (!result.sequence.empty()) line += " (" + escape_field(result.sequence) + ")";
+  return line;
+}
+
+ReportTable::ReportTable(int fd) : fd_(fd) {
+  for (const Column& column : columns) {
+    if (!buffer_.empty()) buffer_ += '\t';
+    buffer_ += column.name;
+  }
+  buffer_ += '\n';
+}
+
+void ReportTable::add(const ReportRow& row) {
+  bool first = true;
+  for (const Column& column : columns) {
+    if (!first) buffer_ += '\t';
+    first = false;
+    buffer_ += escape_field(column.value(row));
+  }
+  buffer_ += '\n';
+  if (buffer_.size() >= table_flush_size) flush();
+}
+
+int ReportTable::flush() {
+  if (error_ == 0) error_ = write_all(fd_, buffer_);
+  buffer_.clear();
+  return error_;
+}
+
+RunReport::RunReport(const std::vector<Input>& inputs, const ReportSettings& settings,
+                     Console& console, ReportTable* table)
+    : inputs_(inputs), settings_(settings), console_(console), table_(table) {}
+
+void RunReport::add(std::size_t job, FileResult result) {
+  if (job != next_) {
+    waiting_.emplace(job, std::move(result));
+    return;
+  }
+  emit(job, result);
+  for (++next_; !waiting_.empty() && waiting_.begin()->first == next_; ++next_) {
+    emit(next_, waiting_.begin()->second);
+    waiting_.erase(waiting_.begin());
+  }
+}
+
+void RunReport::emit(std::size_t job, const FileResult& result) {
+  const Input& input = inputs_[job];
+  totals_.add(result);
+  if (result.outcome == Outcome::failed ||
+      (result.outcome == Outcome::skipped && settings_.show_skipped)) {
+    console_.line(message_line(input, result));
+  }
+  if (table_ == nullptr) return;
+  std::string output;
+  if (input.kind == InputKind::standard_input) {
+    output = "-";
+  } else if (input.kind != InputKind::folder) {
+    output = output_path(input.path(), input.relative, settings_.output_folder);
+  }
+  table_->add({.input = input, .output = output, .result = result});
+}
+
+}  // namespace ravlin::frontend

@@ -1,0 +1,87 @@
+// What a run tells: a line on standard error for each file not converted,
+// the --report table, and the summary. Results come in any order and go
+// out in input order, so that they are the same for any number of jobs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "collection_walk.hpp"
+#include "file_result.hpp"
+#include "progress_line.hpp"
+
+namespace ravlin::frontend {
+
+struct Totals {
+  std::uint64_t files = 0;
+  std::uint64_t converted = 0;
+  std::uint64_t failed = 0;
+  std::uint64_t skipped = 0;
+  std::uint64_t bytes_in = 0;   // of the files converted or failed: the bytes read
+  std::uint64_t bytes_out = 0;  // of the files converted
+
+  void add(const FileResult& result);
+};
+
+// "1,275 files: 1,270 converted, 5 failed, 0 skipped, 53.1 MB in, 67.4 MB out, 0.2 s".
+std::string summary_line(const Totals& totals, double seconds, bool dry_run);
+
+// The line on standard error for a file not converted, or "" for one
+// converted: "ravlin: art/X.ans: failed: Unknown ANSI command, line 12 (ESC [ ? 7 h)".
+std::string message_line(const Input& input, const FileResult& result);
+
+// One row of the report: the input, where its BBS file goes, what became of it.
+struct ReportRow {
+  const Input& input;
+  std::string_view output;
+  const FileResult& result;
+};
+
+// The tab-separated report: a header row, then one row a file, every field
+// written with escape_field.
+class ReportTable {
+ public:
+  explicit ReportTable(int fd);
+  void add(const ReportRow& row);
+  // Writes out what is buffered; 0, or the error number of the first
+  // failed write.
+  int flush();
+
+ private:
+  int fd_;
+  int error_ = 0;
+  std::string buffer_;
+};
+
+struct ReportSettings {
+  std::string_view output_folder;
+  bool show_skipped;  // a line on standard error for each file skipped
+};
+
+class RunReport {
+ public:
+  RunReport(const std::vector<Input>& inputs, const ReportSettings& settings, Console& console,
+            ReportTable* table);
+
+  // The result of inputs[job]. Lines and rows go out as soon as every
+  // earlier input's have.
+  void add(std::size_t job, FileResult result);
+  const Totals& totals() const { return totals_; }
+
+ private:
+  void emit(std::size_t job, const FileResult& result);
+
+  const std::vector<Input>& inputs_;
+  ReportSettings settings_;
+  Console& console_;
+  ReportTable* table_;
+  std::size_t next_ = 0;
+  std::map<std::size_t, FileResult> waiting_;  // done, but an earlier one is not
+  Totals totals_;
+};
+
+}  // namespace ravlin::frontend

@@ -1,0 +1,17 @@
+// Inputs that would write the same BBS file: the same file reached twice
+// is converted once; different files are all refused.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "collection_walk.hpp"
+
+namespace ravlin::frontend {
+
+// Settles every input whose BBS file another input would write too.
+// working_folder makes relative paths comparable with absolute ones.
+void settle_shared_outputs(Collection& collection, std::string_view output_folder,
+                           std::string_view working_folder);
+
+}  // namespace ravlin::frontend

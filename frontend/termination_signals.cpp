@@ -1,0 +1,53 @@
+#include "termination_signals.hpp"
+
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <system_error>
+
+namespace ravlin::frontend {
+
+namespace {
+
+sigset_t termination_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+}  // namespace
+
+void ignore_write_signals() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+TerminationSignals::TerminationSignals() {
+  const sigset_t set = termination_set();
+  if (::pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) {
+    throw std::system_error(errno, std::generic_category(), "pthread_sigmask");
+  }
+  fd_ = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "signalfd");
+}
+
+TerminationSignals::~TerminationSignals() {
+  ::close(fd_);
+}
+
+int TerminationSignals::take() const {
+  signalfd_siginfo info{};
+  for (;;) {
+    const ssize_t got = ::read(fd_, &info, sizeof info);
+    if (got == static_cast<ssize_t>(sizeof info)) return static_cast<int>(info.ssi_signo);
+    if (got < 0 && errno == EINTR) continue;
+    return 0;
+  }
+}
+
+}  // namespace ravlin::frontend

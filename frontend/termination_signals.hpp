@@ -1,0 +1,35 @@
+// The signals that stop a run (SIGINT, SIGTERM, SIGHUP) are blocked in
+// every thread and read by the main thread from a descriptor, so that it
+// removes the temporaries in flight before it exits.
+#pragma once
+
+namespace ravlin::frontend {
+
+// Writes past a file-size limit, and to a pipe nobody reads, fail with
+// EFBIG and EPIPE, so that they fail that file only.
+void ignore_write_signals();
+
+class TerminationSignals {
+ public:
+  // Blocks the signals in the calling thread, and so in every thread it
+  // starts later. Call it before starting threads.
+  TerminationSignals();
+  TerminationSignals(const TerminationSignals&) = delete;
+  TerminationSignals& operator=(const TerminationSignals&) = delete;
+  ~TerminationSignals();
+
+  // Readable when a signal has arrived.
+  int fd() const { return fd_; }
+  // The signal that arrived, or 0.
+  int take() const;
+
+ private:
+  int fd_;
+};
+
+// The exit status after a signal: 130 for SIGINT, 143 for SIGTERM.
+inline int status_after(int signal) {
+  return 128 + signal;
+}
+
+}  // namespace ravlin::frontend

@@ -1,0 +1,28 @@
+// How numbers, sizes and names are written in messages and in the report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ravlin::frontend {
+
+// A count with thousands separators: 1275 -> "1,275".
+std::string format_count(std::uint64_t count);
+
+// "1 file", "2 files", "1,275 files".
+std::string format_count_of(std::uint64_t count, std::string_view one, std::string_view many);
+
+// A size in decimal units with one decimal from a kilobyte on: "812 bytes",
+// "14.9 kB", "53.1 MB", "1.2 GB".
+std::string format_size(std::uint64_t bytes);
+
+// Seconds with one decimal: "0.2 s".
+std::string format_seconds(double seconds);
+
+// A field of the report, or a name on standard error, on one line: a
+// backslash is written "\\", a tab "\t", a line feed "\n", a carriage return
+// "\r", and any other control byte "\xHH"; every other byte is itself.
+std::string escape_field(std::string_view text);
+
+}  // namespace ravlin::frontend

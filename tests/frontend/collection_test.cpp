@@ -1,0 +1,204 @@
+// Whole folders: what is taken, where the BBS files go, what is skipped,
+// refused or reported, and that the originals stay as they were.
+#include <string>
+#include <vector>
+
+#include "frontend_test.hpp"
+
+namespace ravlin::testing {
+namespace {
+
+const Bytes menu = fixture_screen("MENU.GBS");
+const Bytes road = fixture_screen("ROAD.GBS");
+
+// A small art collection: nested folders, both cases of extension, and
+// files that are not art.
+class Collection : public RavlinTest {
+ protected:
+  void SetUp() override {
+    folder.write("art/MENU.GBS", menu);
+    folder.write("art/ROAD.gbs", road);
+    folder.write("art/pack1/APATHY13.ANS", art_screen(1, 6000));
+    folder.write("art/pack1/APATHY13.MEM.ans", art_screen(2, 3000));
+    folder.write("art/pack1/deeper/still/LOGO.Ans", art_screen(3, 20000));
+    folder.write("art/pack1/FILE_ID.DIZ", from_text("not art\r\n"));
+    folder.write("art/README", from_text("not art either\n"));
+    folder.write("art/pack2/notes.txt", from_text("notes\n"));
+  }
+};
+
+TEST_F(Collection, ConvertsEveryArtFileBesideItsInput) {
+  const Snapshot before = snapshot(folder);
+
+  const RunResult result = ravlin({"convert", "art"});
+
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.starts_with("5 files: 5 converted, 0 failed, 0 skipped,")) << result.err;
+  const std::vector<std::pair<const char*, const char*>> written = {
+      {"art/MENU.GBS", "art/MENU.Bbs"},
+      {"art/ROAD.gbs", "art/ROAD.Bbs"},
+      {"art/pack1/APATHY13.ANS", "art/pack1/APATHY13.Bbs"},
+      {"art/pack1/APATHY13.MEM.ans", "art/pack1/APATHY13.MEM.Bbs"},
+      {"art/pack1/deeper/still/LOGO.Ans", "art/pack1/deeper/still/LOGO.Bbs"},
+  };
+  for (const auto& [input, bbs] : written) {
+    EXPECT_TRUE(holds(folder, bbs, convert_with_classic(classic_1_2, *folder.read(input)).bbs))
+        << input;
+  }
+  // Everything that was there is there unchanged; only the BBS files are new.
+  Snapshot after = snapshot(folder);
+  for (const auto& [input, bbs] : written) after.erase(bbs);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(Collection, OutputFolderMirrorsTheTreeBelowEachArgument) {
+  const Snapshot before = snapshot(folder);
+
+  const RunResult result = ravlin({"convert", "-o", "out", "art/pack1", "art/MENU.GBS"});
+
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_EQ(entries_under(folder / "out"),
+            (std::vector<std::string>{"APATHY13.Bbs", "APATHY13.MEM.Bbs", "MENU.Bbs", "deeper/",
+                                      "deeper/still/", "deeper/still/LOGO.Bbs"}));
+  EXPECT_TRUE(holds(folder, "out/MENU.Bbs", convert_with_classic(classic_1_2, menu).bbs));
+  Snapshot after = snapshot(folder);
+  std::erase_if(after, [](const auto& entry) { return entry.first.starts_with("out"); });
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(Collection, ExtensionsChosenWithExt) {
+  const RunResult result = ravlin({"convert", "--ext", "diz,.TXT", "art"});
+
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_TRUE(folder.read("art/pack1/FILE_ID.Bbs"));
+  EXPECT_TRUE(folder.read("art/pack2/notes.Bbs"));
+  EXPECT_FALSE(folder.read("art/MENU.Bbs"));
+}
+
+TEST_F(Collection, ExistingBbsFileIsSkippedThenReplacedWithForce) {
+  const Bytes kept = from_text("an older BBS file");
+  folder.write("art/MENU.Bbs", kept);
+
+  const RunResult first = ravlin({"convert", "--report", "report.tsv", "art"});
+
+  EXPECT_EQ(first.status, 0) << first;  // skipped files are no failure
+  EXPECT_NE(first.err.find("ravlin: art/MENU.GBS: skipped: art/MENU.Bbs exists\n"),
+            std::string::npos)
+      << first.err;
+  EXPECT_NE(first.err.find("5 files: 4 converted, 0 failed, 1 skipped,"), std::string::npos);
+  EXPECT_TRUE(holds(folder, "art/MENU.Bbs", kept));
+  const Rows rows = read_report(text_of("report.tsv"));
+  ASSERT_GE(rows.size(), 2U);
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"art/MENU.GBS", "skipped", "190", "0",
+                                               "art/MENU.Bbs exists", "", "art/MENU.Bbs"}));
+
+  const RunResult again = ravlin({"convert", "art"});
+  EXPECT_EQ(again.status, 0) << again;
+  EXPECT_NE(again.err.find("5 files: 0 converted, 0 failed, 5 skipped,"), std::string::npos);
+
+  const RunResult forced = ravlin({"convert", "-f", "art"});
+  EXPECT_EQ(forced.status, 0) << forced;
+  EXPECT_NE(forced.err.find("5 files: 5 converted,"), std::string::npos) << forced.err;
+  EXPECT_TRUE(holds(folder, "art/MENU.Bbs", convert_with_classic(classic_1_2, menu).bbs));
+  EXPECT_TRUE(holds(folder, "art/MENU.GBS", menu));
+}
+
+TEST_F(Collection, QuietNamesOnlyFailures) {
+  folder.write("art/MENU.Bbs", from_text("older"));
+  folder.write("art/bad.ans", from_text("\x1B[?7h"));
+
+  const RunResult result = ravlin({"convert", "-q", "art"});
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_EQ(result.err,
+            "ravlin: art/bad.ans: failed: Unknown ANSI command, line 1 (ESC [ ? 7 h)\n");
+}
+
+TEST_F(Collection, TwoInputsForOneBbsFileAreBothRefused) {
+  folder.write("art/pack1/X.ans", road);
+  folder.write("art/pack1/X.ANS", menu);
+
+  const RunResult result = ravlin({"convert", "--report", "report.tsv", "art"});
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_NE(result.err.find("ravlin: art/pack1/X.ANS: failed: art/pack1/X.Bbs would also be "
+                            "written for art/pack1/X.ans\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("ravlin: art/pack1/X.ans: failed: art/pack1/X.Bbs would also be "
+                            "written for art/pack1/X.ANS\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_FALSE(folder.read("art/pack1/X.Bbs"));
+  EXPECT_TRUE(folder.read("art/pack1/APATHY13.Bbs"));  // the others are converted
+  EXPECT_NE(result.err.find("7 files: 5 converted, 2 failed, 0 skipped,"), std::string::npos);
+}
+
+TEST_F(Collection, FilesNamedInTwoFoldersUnderOneOutputFolderCollide) {
+  folder.write("a/X.ans", road);
+  folder.write("b/X.ans", menu);
+
+  const RunResult result = ravlin({"convert", "-o", "out", "a/X.ans", "b/X.ans"});
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_FALSE(folder.read("out/X.Bbs"));
+}
+
+TEST_F(Collection, SameFileReachedTwiceIsConvertedOnce) {
+  const RunResult result =
+      ravlin({"convert", "--report", "report.tsv", "art", "art/MENU.GBS", "./art/../art/MENU.GBS"});
+
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_NE(result.err.find("ravlin: art/MENU.GBS: skipped: same file as art/MENU.GBS\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("ravlin: ./art/../art/MENU.GBS: skipped: same file as art/MENU.GBS\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("7 files: 5 converted, 0 failed, 2 skipped,"), std::string::npos);
+  EXPECT_TRUE(holds(folder, "art/MENU.Bbs", convert_with_classic(classic_1_2, menu).bbs));
+}
+
+TEST_F(Collection, MissingFileFailsAndTheRestIsConverted) {
+  const RunResult result = ravlin({"convert", "art/GONE.ans", "art/MENU.GBS"});
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_NE(
+      result.err.find(
+          "ravlin: art/GONE.ans: failed: Can't open art/GONE.ans: No such file or directory\n"),
+      std::string::npos)
+      << result.err;
+  EXPECT_TRUE(folder.read("art/MENU.Bbs"));
+}
+
+TEST_F(Collection, DryRunWritesNothingAndReportsWhatARunWould) {
+  folder.write("art/bad.ans", from_text("ok\r\n\x1B[?7h"));
+  folder.write("art/ROAD.Bbs", from_text("older"));
+  const Snapshot before = snapshot(folder);
+
+  const RunResult dry = ravlin({"convert", "-n", "-o", "out", "--report", "dry.tsv", "art"});
+
+  EXPECT_EQ(dry.status, 1) << dry;
+  Snapshot after = snapshot(folder);
+  after.erase("dry.tsv");
+  EXPECT_EQ(after, before);  // not even the output folder
+  EXPECT_NE(dry.err.find("(dry run: nothing written)"), std::string::npos) << dry.err;
+
+  const RunResult real = ravlin({"convert", "-o", "out", "--report", "real.tsv", "art"});
+  EXPECT_EQ(real.status, 1) << real;
+  EXPECT_EQ(text_of("dry.tsv"), text_of("real.tsv"));
+  EXPECT_EQ(read_report(text_of("real.tsv")).size(), 7U);  // the header and six files
+}
+
+TEST_F(Collection, EmptyFolderConvertsNothing) {
+  folder.make_folder("empty");
+
+  const RunResult result = ravlin({"convert", "empty"});
+
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_TRUE(result.err.starts_with("0 files: 0 converted, 0 failed, 0 skipped,")) << result.err;
+}
+
+}  // namespace
+}  // namespace ravlin::testing

@@ -1,0 +1,233 @@
+// Files that fail: named on standard error and in the report, no BBS file
+// and no temporary left, status 1; and the command lines that are refused
+// with status 2.
+#include <string>
+#include <vector>
+
+#include "frontend_test.hpp"
+
+namespace ravlin::testing {
+namespace {
+
+const Bytes menu = fixture_screen("MENU.GBS");
+
+class Failures : public RavlinTest {};
+
+TEST_F(Failures, ParseErrorNamesTheFileTheMessageAndTheSequence) {
+  folder.write("art/GOOD.ans", menu);
+  // The unknown command comes after more than the output buffer holds, so
+  // that part of the BBS file has been written when the error is met.
+  folder.write("art/pack/BAD.ans", art_screen(7, 300'000) + from_text("\r\nESC\x1B[?7h rest\r\n"));
+  const std::vector<std::string> before = entries_under(folder.path());
+
+  const RunResult result = ravlin({"convert", "-j", "2", "--report", "report.tsv", "art"});
+
+  EXPECT_EQ(result.status, 1) << result;
+  const ClassicResult classic = convert_with_classic(classic_1_2, *folder.read("art/pack/BAD.ans"));
+  ASSERT_EQ(classic.status, 1);
+  std::string message = classic.console;
+  message.pop_back();  // the classic console's line end
+  EXPECT_NE(result.err.find("ravlin: art/pack/BAD.ans: failed: " + message + " (ESC [ ? 7 h)\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("2 files: 1 converted, 1 failed, 0 skipped,"), std::string::npos);
+  const Rows rows = read_report(text_of("report.tsv"));
+  ASSERT_EQ(rows.size(), 3U);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"path", "result", "input_bytes", "output_bytes",
+                                               "reason", "sequence", "output"}));
+  EXPECT_EQ(rows[2],
+            (std::vector<std::string>{"art/pack/BAD.ans", "failed",
+                                      std::to_string(folder.read("art/pack/BAD.ans")->size()), "0",
+                                      message, "ESC [ ? 7 h", "art/pack/BAD.Bbs"}));
+  // Only the good file's BBS file and the report are new: no partial BBS
+  // file, no temporary.
+  std::vector<std::string> expected = before;
+  expected.emplace_back("art/GOOD.Bbs");
+  expected.emplace_back("report.tsv");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries_under(folder.path()), expected);
+}
+
+// The program ignores SIGXFSZ itself: a write past the limit fails that
+// file, it does not kill the run.
+TEST_F(Failures, FileSizeLimitFailsTheFilesThatReachIt) {
+  const Bytes large = art_screen(11, 200'000);
+  folder.write("art/LARGE.ans", large);
+  folder.write("art/SMALL.ans", menu);
+  const ClassicResult small_bbs = convert_with_classic(classic_1_2, menu);
+
+  RunOptions limited;
+  limited.file_size_limit = 64 * 1024;
+  const RunResult result = ravlin({"convert", "art"}, limited);
+
+  EXPECT_EQ(result.signal, 0) << result;
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_NE(
+      result.err.find("ravlin: art/LARGE.ans: failed: Can't write art/LARGE.Bbs: File too large\n"),
+      std::string::npos)
+      << result.err;
+  EXPECT_EQ(entries_under(folder / "art"),
+            (std::vector<std::string>{"LARGE.ans", "SMALL.Bbs", "SMALL.ans"}));
+  EXPECT_TRUE(holds(folder, "art/SMALL.Bbs", small_bbs.bbs));
+  EXPECT_TRUE(holds(folder, "art/LARGE.ans", large));
+}
+
+TEST_F(Failures, StandardOutputOnAFullDevice) {
+  folder.write("MENU.GBS", menu);
+  RunOptions full;
+  full.input_file = folder / "MENU.GBS";
+  full.output_file = "/dev/full";
+
+  const RunResult result = ravlin({"convert", "--report", "report.tsv", "-"}, full);
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_EQ(result.err,
+            "ravlin: standard input: failed: Can't write standard output: No space left on "
+            "device\n");
+  const Rows rows = read_report(text_of("report.tsv"));
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_EQ(rows[1][0], "-");
+  EXPECT_EQ(rows[1][1], "failed");
+}
+
+TEST_F(Failures, AReportThatCannotBeWrittenFailsTheRun) {
+  folder.write("MENU.GBS", menu);
+  folder.symlink("/dev/full", "report.tsv");
+
+  const RunResult result = ravlin({"convert", "--report", "report.tsv", "MENU.GBS"});
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_NE(result.err.find("ravlin: Can't write report.tsv: No space left on device\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_TRUE(folder.read("MENU.Bbs"));
+}
+
+TEST_F(Failures, OutputFolderThatCannotBeMadeFailsTheRun) {
+  folder.write("art/MENU.GBS", menu);
+  const Snapshot before = snapshot(folder);
+
+  const RunResult result = ravlin({"convert", "-o", "art/MENU.GBS/out", "art"});
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_EQ(result.err, "ravlin: Can't create folder art/MENU.GBS/out: Not a directory\n");
+  EXPECT_EQ(snapshot(folder), before);
+}
+
+// A folder that cannot be opened is a failed row of its own, and the walk
+// goes on. As root no permission keeps a folder closed: a limit on open
+// files does, deep down a chain of folders.
+TEST_F(Failures, FolderThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
+  std::string deep = "art/a";
+  for (int level = 0; level < 24; ++level) deep += "/d";
+  folder.write(deep + "/DEEP.ans", menu);
+  folder.write("art/b/AFTER.ans", menu);
+  folder.write("art/FIRST.ans", menu);
+  RunOptions few_files;
+  few_files.open_files_limit = 16;
+
+  const RunResult result =
+      ravlin({"convert", "-j", "1", "--report", "report.tsv", "art"}, few_files);
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_NE(result.err.find(": failed: Can't open folder art/a/d/d/"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find(": Too many open files\n"), std::string::npos) << result.err;
+  EXPECT_TRUE(folder.read("art/FIRST.Bbs"));
+  EXPECT_TRUE(folder.read("art/b/AFTER.Bbs"));
+  EXPECT_FALSE(folder.read(deep + "/DEEP.Bbs"));
+}
+
+struct UsageCase {
+  const char* label;
+  std::vector<std::string> args;
+  const char* message;  // the first line of standard error
+  const char* hint;     // the second
+};
+
+const UsageCase usage_cases[] = {
+    {"NoSubcommand", {}, "ravlin: A subcommand is required", "Try 'ravlin --help'"},
+    {"UnknownSubcommand", {"transmogrify"}, "ravlin: ", "Try 'ravlin --help'"},
+    {"NoPath", {"convert"}, "ravlin convert: PATH is required", "Try 'ravlin convert --help'"},
+    {"UnknownOption",
+     {"convert", "--bogus", "art"},
+     "ravlin convert: ",
+     "Try 'ravlin convert --help'"},
+    {"NoJobs",
+     {"convert", "-j", "0", "art"},
+     "ravlin convert: --jobs: ",
+     "Try 'ravlin convert --help'"},
+    {"JobsNotANumber",
+     {"convert", "-j", "many", "art"},
+     "ravlin convert: --jobs: ",
+     "Try 'ravlin convert --help'"},
+    {"UnknownEdition",
+     {"convert", "-e", "2.0", "art"},
+     "ravlin convert: --edition: ",
+     "Try 'ravlin convert --help'"},
+    {"ExtensionWithASlash",
+     {"convert", "--ext", "ans,a/b", "art"},
+     "ravlin convert: --ext: ",
+     "Try 'ravlin convert --help'"},
+    {"EmptyExtension",
+     {"convert", "--ext", "", "art"},
+     "ravlin convert: --ext: ",
+     "Try 'ravlin convert --help'"},
+    {"OutputFolderIsAFile",
+     {"convert", "-o", "art/MENU.GBS", "art"},
+     "ravlin convert: --output: art/MENU.GBS is not a folder",
+     "Try 'ravlin convert --help'"},
+    {"StandardInputTwice",
+     {"convert", "-", "-"},
+     "ravlin convert: - (standard input) given more than once",
+     "Try 'ravlin convert --help'"},
+    {"ReportAndOutputBothOnStandardOutput",
+     {"convert", "--report", "-", "-"},
+     "ravlin convert: --report - and the input - both want standard output",
+     "Try 'ravlin convert --help'"},
+    {"ReportOverAnInput",
+     {"convert", "--report", "art/MENU.GBS", "art"},
+     "ravlin convert: the report art/MENU.GBS would replace the input art/MENU.GBS",
+     "Try 'ravlin convert --help'"},
+    {"HelpOfNoSubcommand", {"help", "nope"}, "ravlin help: ", "Try 'ravlin help --help'"},
+};
+
+class UsageErrors : public RavlinTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageErrors, Status2WithAHintAndNothingTouched) {
+  const UsageCase& usage = GetParam();
+  folder.write("art/MENU.GBS", menu);
+  const Snapshot before = snapshot(folder);
+
+  const RunResult result = ravlin(usage.args);
+
+  EXPECT_EQ(result.status, 2) << result;
+  EXPECT_EQ(result.out, "");
+  const auto line_end = result.err.find('\n');
+  ASSERT_NE(line_end, std::string::npos) << result;
+  EXPECT_TRUE(result.err.starts_with(usage.message)) << result.err;
+  EXPECT_EQ(result.err.substr(line_end + 1), std::string(usage.hint) + " for more information.\n");
+  EXPECT_EQ(snapshot(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(, UsageErrors, ::testing::ValuesIn(usage_cases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Failures, HelpAndVersionGoToStandardOutputWithStatus0) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"help"}, {"help", "convert"}, {"convert", "--help"}}) {
+    const RunResult result = ravlin(args);
+    EXPECT_EQ(result.status, 0) << result;
+    EXPECT_NE(result.out.find("Usage: ravlin"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, "");
+  }
+  const RunResult help_convert = ravlin({"help", "convert"});
+  EXPECT_NE(help_convert.out.find("--dry-run"), std::string::npos);
+
+  const RunResult version = ravlin({"--version"});
+  EXPECT_EQ(version.status, 0) << version;
+  EXPECT_EQ(version.out, "ravlin " RAVLIN_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace ravlin::testing

@@ -1,0 +1,158 @@
+// Runs watched while conversions are in flight: stopped by SIGINT, SIGTERM
+// or SIGHUP, the program removes its temporaries and exits with 128 + the
+// signal, and what stands under a .Bbs name is complete; a BBS file that
+// appears meanwhile is not overwritten without -f.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frontend_test.hpp"
+
+namespace ravlin::testing {
+namespace {
+
+constexpr int distinct_screens = 4;
+constexpr int screen_count = 240;
+
+struct StopCase {
+  const char* label;
+  int signal;
+  int status;
+};
+
+const StopCase stop_cases[] = {
+    {"Sigterm", SIGTERM, 143},
+    {"Sigint", SIGINT, 130},
+    {"Sighup", SIGHUP, 129},
+};
+
+// Watches the scratch folder while the program runs.
+class WatchedRun : public RavlinTest {
+ protected:
+  bool any_bbs_in_art() const {
+    return std::ranges::any_of(entries_under(folder / "art"),
+                               [](const std::string& entry) { return entry.ends_with(".Bbs"); });
+  }
+  bool pipe_temporary_exists() const {
+    return std::ranges::any_of(entries_under(folder.path()), [](const std::string& entry) {
+      return entry.starts_with(".PIPE.Bbs.") && entry.ends_with(".ravlin-tmp");
+    });
+  }
+};
+
+class Stopped : public WatchedRun, public ::testing::WithParamInterface<StopCase> {};
+
+// One worker reads a named pipe that the test keeps open, so that its
+// temporary is certainly in flight; the other converts a large folder.
+TEST_P(Stopped, MidRunLeavesNoTemporaryAndNoPartialBbsFile) {
+  const StopCase& stop = GetParam();
+  std::vector<Bytes> screens;
+  screens.reserve(distinct_screens);
+  for (int i = 0; i < distinct_screens; ++i) screens.push_back(art_screen(40 + i, 200'000));
+  for (int i = 0; i < screen_count; ++i) {
+    folder.write("art/S" + std::to_string(1000 + i) + ".ans", screens[i % distinct_screens]);
+  }
+  ASSERT_EQ(::mkfifo((folder / "PIPE.ans").c_str(), 0600), 0);
+  const int pipe_fd = ::open((folder / "PIPE.ans").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(pipe_fd, 0);
+  const Bytes start = art_screen(50, 4000);
+  ASSERT_EQ(::write(pipe_fd, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+
+  RunOptions options;
+  options.working_folder = folder.path();
+  RunningProgram running(ravlin_program, {"convert", "-j", "2", "PIPE.ans", "art"}, options);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!(pipe_temporary_exists() && any_bbs_in_art()) &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(pipe_temporary_exists());
+  ::kill(running.pid(), stop.signal);
+  const RunResult result = running.wait();
+  ::close(pipe_fd);
+
+  EXPECT_EQ(result.signal, 0) << result;
+  EXPECT_EQ(result.status, stop.status) << result;
+  EXPECT_EQ(temporaries_under(folder.path()), std::vector<std::string>{});
+  EXPECT_FALSE(folder.read("PIPE.Bbs"));
+  std::vector<Bytes> expected;
+  expected.reserve(screens.size());
+  for (const Bytes& screen : screens)
+    expected.push_back(convert_with_classic(classic_1_2, screen).bbs);
+  int converted = 0;
+  for (int i = 0; i < screen_count; ++i) {
+    const std::string bbs = "art/S" + std::to_string(1000 + i) + ".Bbs";
+    if (!folder.read(bbs)) continue;
+    ++converted;
+    EXPECT_TRUE(holds(folder, bbs, expected[i % distinct_screens]));
+  }
+  EXPECT_GT(converted, 0);
+  EXPECT_LT(converted, screen_count) << "the run ended before the signal: make the folder larger";
+}
+
+INSTANTIATE_TEST_SUITE_P(, Stopped, ::testing::ValuesIn(stop_cases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A BBS file that appears while its input is being converted: kept unless
+// -f, in which case the conversion replaces it. The input is a named pipe,
+// so that the test decides when the conversion ends.
+struct AppearingCase {
+  const char* label;
+  std::vector<std::string> options;
+  bool replaced;
+  const char* outcome;
+};
+
+const AppearingCase appearing_cases[] = {
+    {"Kept", {}, false, "skipped"},
+    {"ReplacedWithForce", {"-f"}, true, "converted"},
+};
+
+class AppearingBbsFile : public WatchedRun, public ::testing::WithParamInterface<AppearingCase> {};
+
+TEST_P(AppearingBbsFile, KeptUnlessForced) {
+  const AppearingCase& appearing = GetParam();
+  ASSERT_EQ(::mkfifo((folder / "PIPE.ans").c_str(), 0600), 0);
+  const int pipe_fd = ::open((folder / "PIPE.ans").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(pipe_fd, 0);
+  const Bytes screen = art_screen(60, 8000);
+  ASSERT_EQ(::write(pipe_fd, screen.data(), screen.size()), static_cast<ssize_t>(screen.size()));
+
+  std::vector<std::string> args{"convert", "--report", "report.tsv"};
+  args.insert(args.end(), appearing.options.begin(), appearing.options.end());
+  args.emplace_back("PIPE.ans");
+  RunOptions options;
+  options.working_folder = folder.path();
+  RunningProgram running(ravlin_program, args, options);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!pipe_temporary_exists() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(pipe_temporary_exists());
+  const Bytes meanwhile = from_text("written meanwhile");
+  folder.write("PIPE.Bbs", meanwhile);
+  ::close(pipe_fd);  // the end of the input
+  const RunResult result = running.wait();
+
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_TRUE(
+      holds(folder, "PIPE.Bbs",
+            appearing.replaced ? convert_with_classic(classic_1_2, screen).bbs : meanwhile));
+  EXPECT_EQ(temporaries_under(folder.path()), std::vector<std::string>{});
+  const Rows rows = read_report(text_of("report.tsv"));
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_EQ(rows[1][1], appearing.outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(, AppearingBbsFile, ::testing::ValuesIn(appearing_cases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace ravlin::testing

@@ -1,0 +1,110 @@
+// Numbers, sizes and escaped names as messages and the report write them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "run_report.hpp"
+#include "text_format.hpp"
+
+namespace ravlin::frontend {
+namespace {
+
+TEST(FormatCount, ThousandsSeparators) {
+  struct Case {
+    std::uint64_t count;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "0"},
+      {7, "7"},
+      {999, "999"},
+      {1000, "1,000"},
+      {1275, "1,275"},
+      {999999, "999,999"},
+      {1000000, "1,000,000"},
+      {18446744073709551615ULL, "18,446,744,073,709,551,615"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_count(c.count), c.text) << c.count;
+}
+
+TEST(FormatSize, DecimalUnitsWithOneDecimal) {
+  struct Case {
+    std::uint64_t bytes;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "0 bytes"},
+      {1, "1 byte"},
+      {949, "949 bytes"},
+      {950, "1.0 kB"},  // rounded, never "950 bytes" next to "1.0 kB"
+      {15'360, "15.4 kB"},
+      {949'999, "950.0 kB"},
+      {999'949, "1.0 MB"},  // rounding reaches the next unit
+      {1'000'000, "1.0 MB"},
+      {53'100'000, "53.1 MB"},
+      {67'449'999, "67.4 MB"},
+      {67'450'000, "67.5 MB"},
+      {3'000'000'000, "3.0 GB"},
+      {1'234'500'000'000'000, "1,234.5 TB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_size(c.bytes), c.text) << c.bytes;
+}
+
+TEST(EscapeField, TabsLineEndsBackslashesAndControlBytes) {
+  struct Case {
+    const char* label;
+    std::string text;
+    const char* escaped;
+  };
+  const Case cases[] = {
+      {"plain", "art/MENU.GBS", "art/MENU.GBS"},
+      {"space", "with space.ans", "with space.ans"},
+      {"tab", "a\tb", "a\\tb"},
+      {"line feed", "a\nb", "a\\nb"},
+      {"carriage return", "a\rb", "a\\rb"},
+      {"backslash", "a\\b", "a\\\\b"},
+      {"backslash before n", "a\\nb", "a\\\\nb"},  // stays apart from an escaped line feed
+      {"escape byte", "a\x1B[2Jb", "a\\x1B[2Jb"},
+      {"delete", "a\x7F", "a\\x7F"},
+      {"nul", std::string("a\0b", 3), "a\\x00b"},
+      {"utf-8 unchanged", "\xC3\xA9t\xC3\xA9.ans", "\xC3\xA9t\xC3\xA9.ans"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(escape_field(c.text), c.escaped) << c.label;
+}
+
+TEST(SummaryLine, CountsSizesAndTime) {
+  Totals totals;
+  totals.files = 1275;
+  totals.converted = 1270;
+  totals.failed = 5;
+  totals.bytes_in = 53'100'000;
+  totals.bytes_out = 67'400'000;
+  EXPECT_EQ(summary_line(totals, 0.24, false),
+            "1,275 files: 1,270 converted, 5 failed, 0 skipped, 53.1 MB in, 67.4 MB out, 0.2 s");
+  Totals one;
+  one.files = 1;
+  one.skipped = 1;
+  EXPECT_EQ(summary_line(one, 0, true),
+            "1 file: 0 converted, 0 failed, 1 skipped, 0 bytes in, 0 bytes out, 0.0 s"
+            " (dry run: nothing written)");
+}
+
+TEST(Totals, SkippedFilesAreNotCountedAsRead) {
+  Totals totals;
+  totals.add({.outcome = Outcome::converted,
+              .input_bytes = 10,
+              .output_bytes = 7,
+              .reason = {},
+              .sequence = {}});
+  totals.add(failed("Unknown ANSI command, line 1", 5));
+  totals.add(skipped("X.Bbs exists", 100));
+  EXPECT_EQ(totals.files, 3U);
+  EXPECT_EQ(totals.converted, 1U);
+  EXPECT_EQ(totals.failed, 1U);
+  EXPECT_EQ(totals.skipped, 1U);
+  EXPECT_EQ(totals.bytes_in, 15U);
+  EXPECT_EQ(totals.bytes_out, 7U);
+}
+
+}  // namespace
+}  // namespace ravlin::frontend

@@ -26,8 +26,10 @@ class Random {
   std::uint64_t state_;
 };
 
+// Byte by byte: GCC 12 at -O3 warns, wrongly, of an overflow in the
+// inserting copy of a range into a vector of bytes.
 void append(Bytes& out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
+  for (const char c : text) out.push_back(static_cast<std::uint8_t>(c));
 }
 
 // Text, blocks and runs, and unless plain also colour and cursor sequences.

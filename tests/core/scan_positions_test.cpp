@@ -1,7 +1,7 @@
-// The scanner copies literal spans and measures runs many bytes at a time.
-// These tests hold it to the plain byte-at-a-time reference model, on
-// inputs that put runs, input codes and escape sequences at every offset
-// around 16- and 32-byte boundaries and around the ends of reads.
+// The scanner copies whole literal spans and measures runs before it writes
+// them. These tests hold it to the byte-at-a-time reference model, on
+// inputs that put runs, input codes and escape sequences at every offset of
+// a line and around the ends of reads.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -68,7 +68,7 @@ void expect_like_model(const Bytes& input, const std::string& label) {
 
 constexpr std::array<std::size_t, 12> run_lengths = {2, 4, 5, 6, 15, 16, 17, 25, 26, 27, 255, 300};
 
-TEST(FastPath, RunsAtEveryOffsetOfALine) {
+TEST(ScanPositions, RunsAtEveryOffsetOfALine) {
   for (std::size_t offset = 0; offset <= 40; ++offset) {
     for (const std::size_t run : run_lengths) {
       for (const std::uint8_t byte : {std::uint8_t{' '}, std::uint8_t{0xDB}}) {
@@ -81,7 +81,7 @@ TEST(FastPath, RunsAtEveryOffsetOfALine) {
   }
 }
 
-TEST(FastPath, InputCodesAndSequencesAtEveryOffset) {
+TEST(ScanPositions, InputCodesAndSequencesAtEveryOffset) {
   std::vector<Bytes> specials = {from_hex("00"), from_hex("1A"), from_hex("1B 71"),
                                  from_hex("1B 1B 5B 41")};
   for (const char* escape : escapes) specials.push_back(from_text(escape));
@@ -94,7 +94,7 @@ TEST(FastPath, InputCodesAndSequencesAtEveryOffset) {
   }
 }
 
-TEST(FastPath, RunsAndCodesAroundTheEndOfARead) {
+TEST(ScanPositions, RunsAndCodesAroundTheEndOfARead) {
   for (const Edition& edition : editions) {
     const std::size_t read_size = edition.profile.read_limit - 1;
     for (std::size_t before = read_size - 24; before <= read_size + 4; ++before) {
@@ -167,7 +167,7 @@ Bytes random_long_lines(Random& random) {
   return input;
 }
 
-TEST(FastPath, GeneratedScreens) {
+TEST(ScanPositions, GeneratedScreens) {
   Random random(0x9E3779B97F4A7C15ULL);
   for (int i = 0; i < 150; ++i) {
     expect_like_model(random_screen(random), "screen " + std::to_string(i));

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 #include <utility>
 
 #include "input_codes.hpp"
+#include "sauce_record.hpp"
 
 namespace ravlin {
 
@@ -25,35 +25,6 @@ std::size_t complete_read(const std::uint8_t* bytes, std::size_t available, std:
   return available >= size ? size : 0;
 }
 
-// A SAUCE record: 128 bytes at the very end, starting "SAUCE00", with the
-// number of comment lines at offset 104. When there are any, a comment
-// block of "COMNT" and 64 bytes a line stands right before it.
-constexpr std::size_t sauce_size = 128;
-constexpr std::size_t sauce_comment_lines = 104;
-constexpr std::size_t comment_line_size = 64;
-constexpr std::string_view sauce_id = "SAUCE00";
-constexpr std::string_view comment_id = "COMNT";
-constexpr std::size_t most_sauce_bytes = sauce_size + comment_id.size() + 255 * comment_line_size;
-
-bool starts_with(std::span<const std::uint8_t> bytes, std::string_view text) {
-  return bytes.size() >= text.size() && std::equal(text.begin(), text.end(), bytes.begin());
-}
-
-// Where the SAUCE record (and its comment block) at the end of tail starts,
-// or tail's size when it has none.
-std::size_t sauce_start(std::span<const std::uint8_t> tail) {
-  if (tail.size() < sauce_size) return tail.size();
-  const std::size_t record = tail.size() - sauce_size;
-  if (!starts_with(tail.subspan(record), sauce_id)) return tail.size();
-  const std::size_t comments =
-      comment_id.size() + comment_line_size * tail[record + sauce_comment_lines];
-  if (tail[record + sauce_comment_lines] != 0 && record >= comments &&
-      starts_with(tail.subspan(record - comments), comment_id)) {
-    return record - comments;
-  }
-  return record;
-}
-
 }  // namespace
 
 Converter::Converter(const EditionProfile& profile, ByteSink& sink)
@@ -61,34 +32,15 @@ Converter::Converter(const EditionProfile& profile, ByteSink& sink)
       read_size_(profile.read_limit - 1),  // the limit counts the terminator
       sink_(sink),
       pending_(std::make_unique_for_overwrite<std::uint8_t[]>(read_size_)) {
-  if (profile_.lenient) tail_ = std::make_unique_for_overwrite<std::uint8_t[]>(most_sauce_bytes);
+  if (profile_.lenient) sauce_ = std::make_unique<SauceCutter>();
 }
 
 bool Converter::feed(std::span<const std::uint8_t> bytes) {
   if (ended_) return false;
   if (bytes.empty()) return true;  // data() may be null, which memchr and memcpy must not see
-  return profile_.lenient ? feed_holding_tail(bytes) : feed_reads(bytes);
-}
-
-// Keeps the last most_sauce_bytes bytes fed back and passes on the rest.
-bool Converter::feed_holding_tail(std::span<const std::uint8_t> bytes) {
-  const std::size_t total = tail_size_ + bytes.size();
-  if (total <= most_sauce_bytes) {
-    std::memcpy(tail_.get() + tail_size_, bytes.data(), bytes.size());
-    tail_size_ = total;
-    return true;
-  }
-  const std::size_t release = total - most_sauce_bytes;
-  const std::size_t from_tail = std::min(release, tail_size_);
-  if (from_tail > 0 && !feed_reads({tail_.get(), from_tail})) return false;
-  std::memmove(tail_.get(), tail_.get() + from_tail, tail_size_ - from_tail);
-  tail_size_ -= from_tail;
-  const std::size_t from_bytes = release - from_tail;
-  if (from_bytes > 0 && !feed_reads(bytes.first(from_bytes))) return false;
-  const std::span<const std::uint8_t> kept = bytes.subspan(from_bytes);
-  std::memcpy(tail_.get() + tail_size_, kept.data(), kept.size());
-  tail_size_ += kept.size();
-  return true;
+  if (!profile_.lenient) return feed_reads(bytes);
+  return sauce_->feed(bytes,
+                      [this](std::span<const std::uint8_t> part) { return feed_reads(part); });
 }
 
 bool Converter::feed_reads(std::span<const std::uint8_t> bytes) {
@@ -125,11 +77,9 @@ bool Converter::feed_reads(std::span<const std::uint8_t> bytes) {
 
 void Converter::finish() {
   if (ended_) return;
-  if (profile_.lenient) {
-    const std::span<const std::uint8_t> tail(tail_.get(), tail_size_);
-    const std::size_t screen = sauce_start(tail);
-    tail_size_ = 0;
-    if (screen > 0 && !feed_reads(tail.first(screen))) return;
+  if (profile_.lenient &&
+      !sauce_->finish([this](std::span<const std::uint8_t> part) { return feed_reads(part); })) {
+    return;
   }
   finish_reads();
 }

@@ -14,6 +14,7 @@
 #include "dropped_sequences.hpp"
 #include "output_codes.hpp"
 #include "profile.hpp"
+#include "sauce_record.hpp"
 
 namespace ravlin {
 
@@ -79,9 +80,6 @@ class Converter {
     Rendition beyond{};           // SGR from the fifth number on
   };
 
-  // Lenient feeding: the last bytes are held back until the input ends, so
-  // that a SAUCE record there is not converted.
-  bool feed_holding_tail(std::span<const std::uint8_t> bytes);
   bool feed_reads(std::span<const std::uint8_t> bytes);
   void finish_reads();
   // Counts the read and converts it; false at the end-of-input byte.
@@ -125,9 +123,8 @@ class Converter {
   // A read cut short by the end of a piece waits here for the rest.
   std::unique_ptr<std::uint8_t[]> pending_;
   std::size_t pending_size_ = 0;
-  // Lenient only: the bytes held back at the end of what was fed.
-  std::unique_ptr<std::uint8_t[]> tail_;
-  std::size_t tail_size_ = 0;
+  // Lenient only: a SAUCE record at the end of the input is not converted.
+  std::unique_ptr<SauceCutter> sauce_;
 };
 
 }  // namespace ravlin

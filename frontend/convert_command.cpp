@@ -103,6 +103,13 @@ CLI::App* add_convert_command(CLI::App& app, ConvertOptions& options) {
           ""));
   convert->add_flag("-q,--quiet", options.quiet,
                     "No progress line, no summary, no line for skipped files: only failures");
+  convert->add_flag("--lenient", options.lenient,
+                    "Convert what real art holds: sequences cut by a read go on, sequences the "
+                    "edition does not translate are dropped and counted, a SAUCE record at the "
+                    "end is left out");
+  convert->add_flag("--verify", options.verify,
+                    "Draw each input as an ANSI terminal does and its BBS file as a BBS "
+                    "terminal does, and report where the two screens differ");
   return convert;
 }
 

@@ -21,6 +21,8 @@ struct ConvertOptions {
   bool force = false;
   bool dry_run = false;
   bool quiet = false;
+  bool lenient = false;  // the rules for what real art holds
+  bool verify = false;   // each converted screen compared with its original's
 };
 
 // The processors this process may run on.

@@ -87,15 +87,23 @@ void refuse_report_over_input(const ConvertOptions& options, const Collection& c
   }
 }
 
+// The chosen edition, with the lenient rules when asked for.
+EditionProfile profile_for(const ConvertOptions& options) {
+  const EditionProfile& edition = options.edition == "1.1" ? edition_1_1 : edition_1_2;
+  return options.lenient ? lenient(edition) : edition;
+}
+
 class Run {
  public:
   Run(const ConvertOptions& options, const Collection& collection, ReportTable* table)
       : options_(options),
         collection_(collection),
-        settings_{.profile = options.edition == "1.1" ? &edition_1_1 : &edition_1_2,
+        profile_(profile_for(options)),
+        settings_{.profile = &profile_,
                   .output_folder = options.output_folder,
                   .force = options.force,
-                  .dry_run = options.dry_run},
+                  .dry_run = options.dry_run,
+                  .verify = options.verify},
         console_(!options.quiet && ::isatty(STDERR_FILENO) == 1),
         table_(table),
         report_(collection.inputs,
@@ -121,6 +129,7 @@ class Run {
 
   const ConvertOptions& options_;
   const Collection& collection_;
+  const EditionProfile profile_;
   const ConversionSettings settings_;
   Console console_;
   ReportTable* table_;
@@ -251,7 +260,7 @@ int run_convert(const ConvertOptions& options) {
       return status_failed;
     }
     if (fd != STDOUT_FILENO) report_file.emplace(fd);
-    table.emplace(fd);
+    table.emplace(fd, options.lenient, options.verify);
   }
 
   Run run(options, collection, table ? &*table : nullptr);
@@ -268,7 +277,9 @@ int run_convert(const ConvertOptions& options) {
   // A filter of standard input alone says nothing more than its status.
   const bool filter_only = options.paths.size() == 1 && options.paths[0] == "-";
   if (!options.quiet && !filter_only) {
-    write_all(STDERR_FILENO, summary_line(totals, seconds_since(start), options.dry_run) + "\n");
+    const RunKind kind{
+        .dry_run = options.dry_run, .lenient = options.lenient, .verify = options.verify};
+    write_all(STDERR_FILENO, summary_line(totals, seconds_since(start), kind) + "\n");
   }
   return status;
 }

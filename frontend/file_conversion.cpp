@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "file_descriptor.hpp"
 #include "output_naming.hpp"
+#include "screen_compare.hpp"
 
 namespace ravlin::frontend {
 
@@ -41,12 +44,14 @@ FileResult parse_failure(const ParseError& error, std::uint64_t input_bytes) {
   return result;
 }
 
-FileResult converted(std::uint64_t input_bytes, std::uint64_t output_bytes) {
-  return {.outcome = Outcome::converted,
-          .input_bytes = input_bytes,
-          .output_bytes = output_bytes,
-          .reason = {},
-          .sequence = {}};
+// "ESC [ 7 h ×1, ESC [ … t ×212".
+std::string list_of(const std::vector<DroppedSequences>& kinds) {
+  std::string list;
+  for (const DroppedSequences& kind : kinds) {
+    if (!list.empty()) list += ", ";
+    list += kind.kind + " \u00D7" + std::to_string(kind.count);
+  }
+  return list;
 }
 
 // Makes the folders of path that are missing, like mkdir -p. 0 or errno.
@@ -68,6 +73,7 @@ int make_folders(const std::string& folder) {
 
 void OutputDrain::drain(std::span<const std::uint8_t> bytes) {
   bytes_ += bytes.size();
+  if (screen_ != nullptr) screen_->feed(bytes);
   if (fd_ < 0 || error_ != 0) return;
   error_ = write_all(fd_, bytes.data(), bytes.size());
 }
@@ -85,8 +91,38 @@ FileResult FileConversion::convert(const Input& input) {
   return convert_file(input);
 }
 
+void ScreenCheck::take_input(std::span<const std::uint8_t> bytes) {
+  if (!sauce_) {
+    original_.feed(bytes);
+    return;
+  }
+  sauce_->feed(bytes, [this](std::span<const std::uint8_t> part) {
+    original_.feed(part);
+    return true;
+  });
+}
+
+void ScreenCheck::compare_into(FileResult& result) {
+  if (sauce_) {
+    sauce_->finish([this](std::span<const std::uint8_t> part) {
+      original_.feed(part);
+      return true;
+    });
+  }
+  original_.finish();
+  converted_.finish();
+  const ScreenDifference difference = compare_screens(original_.screen(), converted_.screen());
+  result.verified = true;
+  result.cells_differing = difference.cells;
+  result.first_difference = describe_first_difference(difference);
+}
+
 void FileConversion::convert_stream(int source) {
   Converter converter(*settings_.profile, sink_);
+  if (settings_.verify) {
+    check_.emplace(settings_.profile->lenient);
+    drain_.also_draw(&check_->converted());
+  }
   bytes_read_ = 0;
   for (;;) {
     const ssize_t got = ::read(source, block_.get(), read_block);
@@ -99,9 +135,27 @@ void FileConversion::convert_stream(int source) {
       break;
     }
     bytes_read_ += static_cast<std::uint64_t>(got);
-    if (!converter.feed({block_.get(), static_cast<std::size_t>(got)})) break;
+    const std::span<const std::uint8_t> piece(block_.get(), static_cast<std::size_t>(got));
+    if (check_) check_->take_input(piece);
+    if (!converter.feed(piece)) break;
   }
   sink_.flush();
+  drain_.also_draw(nullptr);
+  dropped_ = converter.dropped().total();
+  dropped_kinds_ = list_of(converter.dropped().kinds());
+}
+
+FileResult FileConversion::converted(std::uint64_t input_bytes) {
+  FileResult result{.outcome = Outcome::converted,
+                    .input_bytes = input_bytes,
+                    .output_bytes = drain_.bytes(),
+                    .dropped = dropped_,
+                    .dropped_kinds = dropped_kinds_};
+  if (check_) {
+    check_->compare_into(result);
+    check_.reset();
+  }
+  return result;
 }
 
 FileResult FileConversion::convert_standard_input() {
@@ -121,7 +175,7 @@ FileResult FileConversion::convert_standard_input() {
   if (drain_.error() != 0) {
     return failed(cant("write", standard_output_name, drain_.error()), bytes_read_);
   }
-  return converted(bytes_read_, drain_.bytes());
+  return converted(bytes_read_);
 }
 
 FileResult FileConversion::convert_file(const Input& input) {
@@ -186,7 +240,7 @@ FileResult FileConversion::write_bbs_file(const std::string& path, int source, s
     return failed(cant("read", path, failure.error), size);
   }
   const std::uint64_t input_bytes = size > 0 ? size : bytes_read_;
-  if (settings_.dry_run) return converted(input_bytes, drain_.bytes());
+  if (settings_.dry_run) return converted(input_bytes);
 
   int error = drain_.error();
   if (const int close_error = target.close(); error == 0) error = close_error;
@@ -195,7 +249,7 @@ FileResult FileConversion::write_bbs_file(const std::string& path, int source, s
     return failed(cant("write", output, error), input_bytes);
   }
   switch (temporaries_.commit(slot_, output, settings_.force, error)) {
-    case Commit::done: return converted(input_bytes, drain_.bytes());
+    case Commit::done: return converted(input_bytes);
     case Commit::exists: return skipped(output + " exists", input_bytes);
     case Commit::failed: break;
   }

@@ -5,9 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "ansi_screen.hpp"
+#include "bbs_screen.hpp"
 #include "collection_walk.hpp"
 #include "converter.hpp"
 #include "file_result.hpp"
@@ -20,6 +23,7 @@ struct ConversionSettings {
   std::string output_folder;  // empty: each BBS file beside its input
   bool force;                 // an existing BBS file is replaced
   bool dry_run;               // converted in memory, nothing written
+  bool verify;                // each converted screen compared with its original's
 };
 
 // Where the sink's bytes go: a file descriptor, or nowhere when only
@@ -32,6 +36,7 @@ class OutputDrain final : public Drain {
     error_ = 0;
   }
   void stop_writing() { fd_ = -1; }
+  void also_draw(BbsTerminal* screen) { screen_ = screen; }
   void drain(std::span<const std::uint8_t> bytes) override;
   std::uint64_t bytes() const { return bytes_; }
   int error() const { return error_; }
@@ -40,6 +45,26 @@ class OutputDrain final : public Drain {
   int fd_ = -1;
   std::uint64_t bytes_ = 0;
   int error_ = 0;
+  BbsTerminal* screen_ = nullptr;
+};
+
+// The two screens --verify compares: the input as an ANSI terminal draws
+// it, and the BBS bytes as a BBS terminal draws them.
+class ScreenCheck {
+ public:
+  explicit ScreenCheck(bool lenient)
+      : sauce_(lenient ? std::make_unique<SauceCutter>() : nullptr) {}
+  void take_input(std::span<const std::uint8_t> bytes);
+  BbsTerminal& converted() { return converted_; }
+  // Both have ended: adds the comparison to result.
+  void compare_into(FileResult& result);
+
+ private:
+  AnsiTerminal original_;
+  BbsTerminal converted_;
+  // Under the lenient rules a SAUCE record at the end is no more drawn
+  // than it is converted.
+  std::unique_ptr<SauceCutter> sauce_;
 };
 
 class FileConversion {
@@ -55,13 +80,19 @@ class FileConversion {
   FileResult write_bbs_file(const std::string& path, int source, std::uint64_t size,
                             const std::string& output);
   // Converts everything from source into the sink, counting the bytes read
-  // in bytes_read_. Throws ParseError, and ReadFailure when a read fails.
+  // in bytes_read_ and what the lenient rules dropped in dropped_. Throws
+  // ParseError, and ReadFailure when a read fails.
   void convert_stream(int source);
+  // What a successful conversion adds to its result.
+  FileResult converted(std::uint64_t input_bytes);
 
   const ConversionSettings& settings_;
   TemporaryFiles& temporaries_;
   std::size_t slot_;
   std::uint64_t bytes_read_ = 0;
+  std::uint64_t dropped_ = 0;
+  std::string dropped_kinds_;
+  std::optional<ScreenCheck> check_;  // --verify, for the file being converted
   std::unique_ptr<std::uint8_t[]> block_;
   OutputDrain drain_;
   ByteSink sink_;

@@ -16,8 +16,16 @@ struct FileResult {
   Outcome outcome = Outcome::failed;
   std::uint64_t input_bytes = 0;   // the input's size, or the bytes read from a stream
   std::uint64_t output_bytes = 0;  // the BBS bytes written (a dry run: that would be written)
-  std::string reason;              // why it was not converted, as one line
-  std::string sequence;            // the escape sequence a parse error stopped at, written readably
+  std::string reason{};            // why it was not converted, as one line
+  std::string sequence{};          // the escape sequence a parse error stopped at, written readably
+  // --lenient: the sequences its rules dropped, and their kinds
+  // ("ESC [ 7 h x1, ESC [ ... t x212").
+  std::uint64_t dropped = 0;
+  std::string dropped_kinds{};
+  // --verify: how the BBS file's screen compares with the original's.
+  bool verified = false;
+  std::uint64_t cells_differing = 0;
+  std::string first_difference{};  // where they first differ, in words
 };
 
 // A file not converted, and why.

@@ -13,10 +13,7 @@ namespace {
 
 constexpr std::size_t table_flush_size = std::size_t{64} * 1024;
 
-struct Column {
-  std::string_view name;
-  std::string (*value)(const ReportRow& row);
-};
+using Column = ReportTable::Column;
 
 // The report's columns, in order.
 const std::array<Column, 7> columns{{
@@ -27,6 +24,22 @@ const std::array<Column, 7> columns{{
     {"reason", [](const ReportRow& row) { return row.result.reason; }},
     {"sequence", [](const ReportRow& row) { return row.result.sequence; }},
     {"output", [](const ReportRow& row) { return std::string(row.output); }},
+}};
+
+// With --lenient: "213: ESC [ 7 h ×1, ESC [ … t ×212", or "0".
+const Column dropped_column{"dropped", [](const ReportRow& row) {
+                              std::string text = std::to_string(row.result.dropped);
+                              if (row.result.dropped > 0) text += ": " + row.result.dropped_kinds;
+                              return text;
+                            }};
+
+// With --verify; empty for a file not converted.
+const std::array<Column, 2> verify_columns{{
+    {"cells_differing",
+     [](const ReportRow& row) {
+       return row.result.verified ? std::to_string(row.result.cells_differing) : std::string();
+     }},
+    {"first_difference", [](const ReportRow& row) { return row.result.first_difference; }},
 }};
 
 std::string shown_name(const Input& input) {
@@ -43,6 +56,8 @@ void Totals::add(const FileResult& result) {
       ++converted;
       bytes_in += result.input_bytes;
       bytes_out += result.output_bytes;
+      if (result.dropped > 0) ++with_dropped;
+      if (result.verified && result.cells_differing > 0) ++screens_differ;
       break;
     case Outcome::failed:
       ++failed;
@@ -52,13 +67,17 @@ void Totals::add(const FileResult& result) {
   }
 }
 
-std::string summary_line(const Totals& totals, double seconds, bool dry_run) {
+std::string summary_line(const Totals& totals, double seconds, const RunKind& kind) {
   std::string line = format_count_of(totals.files, "file", "files") + ": " +
                      format_count(totals.converted) + " converted, " + format_count(totals.failed) +
-                     " failed, " + format_count(totals.skipped) + " skipped, " +
-                     format_size(totals.bytes_in) + " in, " + format_size(totals.bytes_out) +
-                     " out, " + format_seconds(seconds);
-  if (dry_run) line += " (dry run: nothing written)";
+                     " failed, " + format_count(totals.skipped) + " skipped, ";
+  if (kind.lenient) line += format_count(totals.with_dropped) + " with sequences dropped, ";
+  if (kind.verify) {
+    line += format_count_of(totals.screens_differ, "screen differs", "screens differ") + ", ";
+  }
+  line += format_size(totals.bytes_in) + " in, " + format_size(totals.bytes_out) + " out, " +
+          format_seconds(seconds);
+  if (kind.dry_run) line += " (dry run: nothing written)";
   return line;
 }
 
@@ -70,8 +89,11 @@ std::string message_line(const Input& input, const FileResult& result) {
   return line;
 }
 
-ReportTable::ReportTable(int fd) : fd_(fd) {
-  for (const Column& column : columns) {
+ReportTable::ReportTable(int fd, bool lenient, bool verify)
+    : fd_(fd), columns_(columns.begin(), columns.end()) {
+  if (lenient) columns_.push_back(dropped_column);
+  if (verify) columns_.insert(columns_.end(), verify_columns.begin(), verify_columns.end());
+  for (const Column& column : columns_) {
     if (!buffer_.empty()) buffer_ += '\t';
     buffer_ += column.name;
   }
@@ -80,7 +102,7 @@ ReportTable::ReportTable(int fd) : fd_(fd) {
 
 void ReportTable::add(const ReportRow& row) {
   bool first = true;
-  for (const Column& column : columns) {
+  for (const Column& column : columns_) {
     if (!first) buffer_ += '\t';
     first = false;
     buffer_ += escape_field(column.value(row));

@@ -21,14 +21,24 @@ struct Totals {
   std::uint64_t converted = 0;
   std::uint64_t failed = 0;
   std::uint64_t skipped = 0;
-  std::uint64_t bytes_in = 0;   // of the files converted or failed: the bytes read
-  std::uint64_t bytes_out = 0;  // of the files converted
+  std::uint64_t bytes_in = 0;        // of the files converted or failed: the bytes read
+  std::uint64_t bytes_out = 0;       // of the files converted
+  std::uint64_t with_dropped = 0;    // files the lenient rules dropped sequences in
+  std::uint64_t screens_differ = 0;  // files whose screens --verify found different
 
   void add(const FileResult& result);
 };
 
-// "1,275 files: 1,270 converted, 5 failed, 0 skipped, 53.1 MB in, 67.4 MB out, 0.2 s".
-std::string summary_line(const Totals& totals, double seconds, bool dry_run);
+// What a run was asked to do beyond converting, as the summary tells it.
+struct RunKind {
+  bool dry_run = false;
+  bool lenient = false;
+  bool verify = false;
+};
+
+// "1,275 files: 1,270 converted, 5 failed, 0 skipped, 53.1 MB in, 67.4 MB out, 0.2 s",
+// and with --lenient ", 12 with sequences dropped", with --verify ", 3 screens differ".
+std::string summary_line(const Totals& totals, double seconds, const RunKind& kind);
 
 // The line on standard error for a file not converted, or "" for one
 // converted: "ravlin: art/X.ans: failed: Unknown ANSI command, line 12 (ESC [ ? 7 h)".
@@ -45,16 +55,24 @@ struct ReportRow {
 // written with escape_field.
 class ReportTable {
  public:
-  explicit ReportTable(int fd);
+  // With lenient, a column of the sequences dropped; with verify, columns
+  // of the cells that differ and of the first of them.
+  ReportTable(int fd, bool lenient, bool verify);
   void add(const ReportRow& row);
   // Writes out what is buffered; 0, or the error number of the first
   // failed write.
   int flush();
 
+  struct Column {
+    std::string_view name;
+    std::string (*value)(const ReportRow& row);
+  };
+
  private:
   int fd_;
   int error_ = 0;
   std::string buffer_;
+  std::vector<Column> columns_;
 };
 
 struct ReportSettings {

@@ -96,13 +96,32 @@ int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
   return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
+// Appends what the ready pipes hold to their texts; returns how many of
+// them were closed by the child, and are no longer watched.
+int read_ready(std::array<pollfd, 2>& fds, const std::array<std::string*, 2>& texts) {
+  int closed = 0;
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+    std::array<char, 4096> buffer;
+    const ssize_t got = ::read(fds[i].fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      fds[i].fd = -1;
+      ++closed;
+    } else {
+      texts[i]->append(buffer.data(), static_cast<std::size_t>(got));
+    }
+  }
+  return closed;
+}
+
 // Reads the pipes still open until the child has closed them, so that
 // neither fills up. A child still running at the deadline is killed; its
 // pipes then close.
 void collect(pid_t child, int out, int err, std::chrono::steady_clock::time_point deadline,
              RunResult& result) {
   std::array<pollfd, 2> fds{{{out, POLLIN, 0}, {err, POLLIN, 0}}};
-  std::array<std::string*, 2> texts{&result.out, &result.err};
+  const std::array<std::string*, 2> texts{&result.out, &result.err};
   int open = 0;
   for (const pollfd& fd : fds) open += fd.fd >= 0 ? 1 : 0;
   while (open > 0) {
@@ -117,18 +136,7 @@ void collect(pid_t child, int out, int err, std::chrono::steady_clock::time_poin
       result.timed_out = true;
       continue;
     }
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      std::array<char, 4096> buffer;
-      const ssize_t got = ::read(fds[i].fd, buffer.data(), buffer.size());
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
-        fds[i].fd = -1;
-        --open;
-      } else {
-        texts[i]->append(buffer.data(), static_cast<std::size_t>(got));
-      }
-    }
+    open -= read_ready(fds, texts);
   }
 }
 

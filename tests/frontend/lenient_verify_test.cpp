@@ -1,0 +1,118 @@
+// ravlin convert --lenient, which converts what real art holds and says
+// what it dropped, and --verify, which says where a converted screen
+// differs from its original.
+#include <string>
+#include <vector>
+
+#include "frontend_test.hpp"
+
+namespace ravlin::testing {
+namespace {
+
+using namespace std::string_view_literals;
+
+// The last bytes of a file saved by an art editor: a SAUCE record.
+Bytes sauce_record() {
+  Bytes record = from_text("SAUCE00") + Bytes(97, ' ');
+  record.push_back(0);  // no comment lines
+  record.resize(128, 0);
+  return record;
+}
+
+// A line of 1,021 bytes and then a sequence that a read of 1,023 cuts.
+Bytes cut_by_a_read() {
+  return Bytes(1021, 'x') + from_text("\x1b[33mY\r\n");
+}
+
+class Lenient : public RavlinTest {};
+
+TEST_F(Lenient, ConvertsWhatTheEditionStopsOnAndReportsWhatItDropped) {
+  folder.write("art/MODES.ans", from_text("A\x1b[7hB\x1b[0;255;0;0tC\x1b[1;2;3;4tD\r\n"));
+  folder.write("art/CUT.ans", cut_by_a_read());
+  folder.write("art/SAUCED.ans", from_text("\x1b[31mHi\r\n") + sauce_record());
+  folder.write("art/PLAIN.ans", fixture_screen("MENU.GBS"));
+
+  const RunResult strict = ravlin({"convert", "-n", "art"});
+  EXPECT_EQ(strict.status, 1) << strict;  // MODES and CUT stop the edition
+
+  const RunResult result = ravlin({"convert", "--lenient", "--report", "report.tsv", "art"});
+
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_NE(result.err.find("4 files: 4 converted, 0 failed, 0 skipped, 1 with sequences dropped,"),
+            std::string::npos)
+      << result.err;
+  const Rows rows = read_report(text_of("report.tsv"));
+  ASSERT_EQ(rows.size(), 5U);
+  EXPECT_EQ(rows[0].back(), "dropped");
+  const auto dropped_of = [&rows](const std::string& path) {
+    for (const auto& row : rows) {
+      if (row[0] == path) return row.back();
+    }
+    return std::string("(no row)");
+  };
+  EXPECT_EQ(dropped_of("art/MODES.ans"), "3: ESC [ 7 h \u00D71, ESC [ \u2026 t \u00D72");
+  EXPECT_EQ(dropped_of("art/CUT.ans"), "0");
+  EXPECT_EQ(dropped_of("art/SAUCED.ans"), "0");
+  EXPECT_EQ(dropped_of("art/PLAIN.ans"), "0");
+
+  // What each BBS file holds: the cut sequence translated, the dropped
+  // ones gone, the record left out, and a clean file as the edition has it.
+  EXPECT_TRUE(holds(folder, "art/MODES.Bbs", from_text("ABCD\r\n")));
+  EXPECT_TRUE(holds(folder, "art/CUT.Bbs",
+                    convert_with_classic(classic_1_2, Bytes(1021, 'x')).bbs +
+                        from_hex("16 01 10 86") + from_text("Y\r\n")));
+  EXPECT_TRUE(holds(folder, "art/SAUCED.Bbs", from_hex("16 01 10 84") + from_text("Hi\r\n")));
+  EXPECT_TRUE(holds(folder, "art/PLAIN.Bbs",
+                    convert_with_classic(classic_1_2, fixture_screen("MENU.GBS")).bbs));
+}
+
+class Verify : public RavlinTest {};
+
+TEST_F(Verify, ReportsWhereTheScreensDiffer) {
+  folder.write("art/BRIGHT.ans", from_text("Hello \x1b[30;1mX\r\n"));  // bold on black
+  folder.write("art/FAITHFUL.ans", from_text("\x1b[2J\x1b[1;33;44mYes\x1b[0m\r\n\x1b[3Cno\r\n"));
+  folder.write("art/ZERO.ans", from_text("AB\0CD\r\nEF\r\n"sv));  // 0x00 drops the rest of a read
+
+  const RunResult result = ravlin({"convert", "--verify", "--report", "report.tsv", "art"});
+
+  EXPECT_EQ(result.status, 0) << result;  // a screen that differs is still converted
+  EXPECT_NE(result.err.find("3 files: 3 converted, 0 failed, 0 skipped, 2 screens differ,"),
+            std::string::npos)
+      << result.err;
+  const Rows rows = read_report(text_of("report.tsv"));
+  ASSERT_EQ(rows.size(), 4U);
+  const std::vector<std::string> header = rows[0];
+  ASSERT_GE(header.size(), 2U);
+  EXPECT_EQ(header[header.size() - 2], "cells_differing");
+  EXPECT_EQ(header.back(), "first_difference");
+  const auto verdict = [&rows](const std::string& path) {
+    for (const auto& row : rows) {
+      if (row[0] == path) return row[row.size() - 2] + " | " + row.back();
+    }
+    return std::string("(no row)");
+  };
+  EXPECT_EQ(verdict("art/BRIGHT.ans"),
+            "1 | row 1, column 7: original 'X' dark grey on black, converted 'X' bright white on "
+            "black");
+  EXPECT_EQ(verdict("art/FAITHFUL.ans"), "0 | ");
+  EXPECT_EQ(verdict("art/ZERO.ans"),
+            "4 | row 1, column 3: original 'C' white on black, converted 'E' white on black");
+  EXPECT_TRUE(folder.read("art/BRIGHT.Bbs").has_value());
+}
+
+// With both, the original drawn is what the lenient rules convert: a SAUCE
+// record left out of the BBS file is not drawn either.
+TEST_F(Verify, UnderTheLenientRulesTheSauceRecordIsNotDrawn) {
+  folder.write("art/SAUCED.ans", from_text("\x1b[31mHi\r\n") + sauce_record());
+
+  const RunResult result = ravlin({"convert", "--verify", "--lenient", "--report", "-", "art"});
+
+  EXPECT_EQ(result.status, 0) << result;
+  const Rows rows = read_report(result.out);
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_EQ(rows[0].back(), "first_difference");
+  EXPECT_EQ(rows[1][rows[1].size() - 2], "0") << result.out;
+}
+
+}  // namespace
+}  // namespace ravlin::testing

@@ -183,37 +183,73 @@ section_peak_memory() {
   rm -f "$source" "$work"/BIG.* "$work/copy.out"
 }
 
-# ravlin convert -q -o OUT DIR against cp -r DIR OUT2 on a generated art
-# collection (art-pack folders, .ans and .ANS, sizes like real art), then its
-# peak memory for that folder and for one of 8 times as many files (eight
-# hard-linked copies of the tree). Each run writes a fresh folder; the old
-# one is moved aside, not removed, so that freeing it is not timed.
-section_collection() {
-  local base=$work/collection
-  local src=$base/art out=$base/out copy=$base/copy trash=$base/trash
-  mkdir -p "$base" "$trash"
-  "$make_screens" --collection "$src" 1300
-  "$front_end" convert -q -o "$out" "$src" ||
+# A generated art collection (art-pack folders, .ans and .ANS, sizes like
+# real art: 1,300 files, about 50 MB), made once for the sections below.
+collection=""
+ensure_collection() {
+  [[ -n $collection ]] && return
+  collection=$work/collection/art
+  mkdir -p "$work/collection/trash"
+  "$make_screens" --collection "$collection" 1300
+  "$front_end" convert -q -n "$collection" ||
     { echo "ravlin convert failed on the collection" >&2; exit 1; }
-  local bytes
-  bytes=$(find "$src" -type f -printf '%s\n' | awk '{ n += $1 } END { print n }')
-  time_pair "collection of 1300 files ($((bytes / 1000000)) MB), ravlin convert -q -o" 1.0 \
-    "$(script collection-ravlin-prepare "d='$trash'/r\$(date +%s%N)" \
-      "[ ! -e '$out' ] || { mkdir -p \"\$d\"; mv '$out' \"\$d\"/; }")" \
-    "$(script collection-ravlin "'$front_end' convert -q -o '$out' '$src'")" \
-    "$(script collection-cp-prepare "d='$trash'/c\$(date +%s%N)" \
-      "[ ! -e '$copy' ] || { mkdir -p \"\$d\"; mv '$copy' \"\$d\"/; }")" \
-    "$(script collection-cp "cp -r '$src' '$copy'")" "cp -r"
-  rm -rf "$out" "$copy" "$trash"
-  local one eight k
-  one=$(peak_kib /dev/null "$front_end" convert -q -o "$out" "$src")
+  collection_mb=$(find "$collection" -type f -printf '%s\n' | awk '{ n += $1 } END { print int(n / 1000000) }')
+}
+
+# A script that runs command into a fresh folder out: the last run's folder
+# is moved aside first, not removed, so that freeing it is not timed.
+fresh_folder_run() {
+  local name=$1 out=$2 command=$3
+  script "$name-prepare" "d='$work/collection/trash'/\$(date +%s%N)" \
+    "[ ! -e '$out' ] || { mkdir -p \"\$d\"; mv '$out' \"\$d\"/; }" >/dev/null
+  script "$name" "$command"
+}
+
+# time_collection LABEL TARGET OPTIONS VERSUS_LABEL VERSUS_COMMAND: ravlin
+# convert -q OPTIONS -o OUT on the collection against another command that
+# writes OUT2.
+time_collection() {
+  local label=$1 target=$2 options=$3 versus=$4 versus_command=$5
+  local out=$work/collection/out copy=$work/collection/copy
+  time_pair "$label" "$target" \
+    "$work/collection-ravlin-prepare.sh" \
+    "$(fresh_folder_run collection-ravlin "$out" "'$front_end' convert -q $options -o '$out' '$collection'")" \
+    "$work/collection-other-prepare.sh" \
+    "$(fresh_folder_run collection-other "$copy" "${versus_command//OUT2/$copy}")" "$versus"
+  rm -rf "$out" "$copy" "$work/collection/trash"
+  mkdir -p "$work/collection/trash"
+}
+
+# ravlin convert -q -o OUT DIR against cp -r DIR OUT2, then its peak memory
+# for the collection and for one of 8 times as many files (eight hard-linked
+# copies of the tree).
+section_collection() {
+  ensure_collection
+  time_collection "collection of 1300 files ($collection_mb MB), ravlin convert -q -o" 1.0 "" \
+    "cp -r" "cp -r '$collection' OUT2"
+  local out=$work/collection/out one eight k
+  one=$(peak_kib /dev/null "$front_end" convert -q -o "$out" "$collection")
   rm -rf "$out"
-  mkdir -p "$base/art8"
-  for ((k = 0; k < 8; ++k)); do cp -al "$src" "$base/art8/copy$k"; done
-  eight=$(peak_kib /dev/null "$front_end" convert -q -o "$out" "$base/art8")
+  mkdir -p "$work/collection/art8"
+  for ((k = 0; k < 8; ++k)); do cp -al "$collection" "$work/collection/art8/copy$k"; done
+  eight=$(peak_kib /dev/null "$front_end" convert -q -o "$out" "$work/collection/art8")
   echo "collection: peak RSS for 8 times the files $(ratio "$eight" "$one") times that for" \
     "1300, target at most 1.5 ($eight KiB against $one KiB)"
-  rm -rf "$base"
+  rm -rf "$out" "$work/collection/art8"
+}
+
+# The same with --lenient, against cp -r.
+section_collection_lenient() {
+  ensure_collection
+  time_collection "collection, ravlin convert -q --lenient -o" 1.0 "--lenient" \
+    "cp -r" "cp -r '$collection' OUT2"
+}
+
+# --verify against the same conversion without it.
+section_verify() {
+  ensure_collection
+  time_collection "collection, ravlin convert -q --verify -o" 3.0 "--verify" \
+    "convert" "'$front_end' convert -q -o OUT2 '$collection'"
 }
 
 # --- run ---------------------------------------------------------------------
@@ -240,3 +276,5 @@ section_large_file
 section_peak_memory 16
 [[ $skip_1g -eq 1 ]] || section_peak_memory 1024
 section_collection
+section_collection_lenient
+section_verify

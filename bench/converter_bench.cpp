@@ -7,6 +7,8 @@
 //   convert/art_mix/1.2, convert/art_mix/1.1
 //       generated screens with the figures of real art files; for 1.1 the
 //       same art with lines within its reads and no cursor save
+//   lenient/art_mix/1.2, lenient/art_mix/1.1
+//       the same art under the lenient rules of the front-end
 //
 // Bytes per second count the input; the counter out/in is the size of the
 // BBS output over the input.
@@ -91,6 +93,8 @@ void run(benchmark::State& state, const ravlin::EditionProfile& profile, const s
 void register_all() {
   using ravlin::edition_1_1;
   using ravlin::edition_1_2;
+  static const ravlin::EditionProfile lenient_1_2 = ravlin::lenient(edition_1_2);
+  static const ravlin::EditionProfile lenient_1_1 = ravlin::lenient(edition_1_1);
   using ravlin::testing::art_for_1_1;
   using ravlin::testing::art_for_1_2;
   const struct {
@@ -102,6 +106,8 @@ void register_all() {
       {"convert/art_mix/1.2", edition_1_2, art_mix<art_for_1_2>},
       {"convert/plain_text/1.1", edition_1_1, plain_text},
       {"convert/art_mix/1.1", edition_1_1, art_mix<art_for_1_1>},
+      {"lenient/art_mix/1.2", lenient_1_2, art_mix<art_for_1_2>},
+      {"lenient/art_mix/1.1", lenient_1_1, art_mix<art_for_1_1>},
   };
   for (const auto& b : benchmarks) {
     benchmark::RegisterBenchmark(b.name,

@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "cp437.hpp"
-
 namespace ravlin {
 
 namespace {
@@ -30,14 +28,33 @@ constexpr std::array<std::uint8_t, 8> attribute_colour = {
     colour::black, colour::red,     colour::green, colour::yellow,
     colour::blue,  colour::magenta, colour::cyan,  colour::white};
 
-// A byte as libvterm is given it: controls as they are, every other byte
-// as its glyph in UTF-8.
+// A byte drawn with a glyph outside ASCII goes to libvterm as a character
+// of its own, U+0100 plus the byte, and is read back as that byte. It takes
+// one column, as its code page 437 glyph does, and libvterm measures it at
+// once: the glyphs themselves (box lines and blocks, mostly) would each be
+// looked up in its tables of character widths, which was a tenth of what
+// drawing art cost.
+constexpr char32_t drawn_byte_base = 0x100;
+
+// A byte as libvterm is given it: controls and ASCII as they are, every
+// other byte as U+0100 plus the byte, in UTF-8.
 void append(std::string& out, std::uint8_t byte) {
   if ((byte >= 0x20 && byte < 0x7F) || is_control(byte) || byte == escape) {
     out += static_cast<char>(byte);
   } else {
-    out += cp437_utf8(byte);
+    const char32_t character = drawn_byte_base + byte;
+    out += static_cast<char>(0xC0 | (character >> 6));
+    out += static_cast<char>(0x80 | (character & 0x3F));
   }
+}
+
+// The byte a cell libvterm drew shows.
+std::uint8_t drawn_byte(char32_t character) {
+  if (character == 0) return ' ';
+  if (character >= drawn_byte_base && character < drawn_byte_base + 0x100) {
+    return static_cast<std::uint8_t>(character - drawn_byte_base);
+  }
+  return character < 0x80 ? static_cast<std::uint8_t>(character) : '?';
 }
 
 // libvterm keeps the code points of one write on its stack.
@@ -320,9 +337,8 @@ void AnsiTerminal::Emulator::put_glyph(const VTermGlyphInfo& info, VTermPos at) 
   if (screen.overflowed()) return;
   const auto row = static_cast<std::size_t>(at.row);
   if (screen.reach(row) != row) return;  // below the last row
-  const char32_t code_point = info.chars[0];
   Cell cell = pen_cell;
-  cell.character = code_point == 0 ? ' ' : cp437_byte(code_point).value_or('?');
+  cell.character = drawn_byte(info.chars[0]);
   screen.at(row, static_cast<std::size_t>(at.col)) = cell;
 }
 

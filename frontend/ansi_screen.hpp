@@ -1,7 +1,8 @@
 // What an ANSI terminal shows for a GBS or .ans file, on the same Screen
 // that a BBS file is drawn on, for comparing the two. The terminal is
-// libvterm on 80 columns, fed the input with its code page 437 bytes as
-// UTF-8, with the conventions of BBS screens:
+// libvterm on 80 columns, fed the input in UTF-8, each byte drawn with a
+// glyph of code page 437 as a character one column wide that stands for
+// that byte, with the conventions of BBS screens:
 // - ESC [ 2 J clears the screen and also homes the cursor;
 // - ESC [ s and ESC [ u save and restore the cursor position (libvterm
 //   would take ESC [ s as setting margins);

@@ -3,7 +3,6 @@
 // characters a person sees, and the colours of chosen cells.
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -49,16 +48,16 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// A tmux server of the test's own, on a private socket and without any
-// configuration file, so that it never meets the user's server or settings;
-// it is killed when the test ends.
+// A tmux server of the test's own, without any configuration file, so that
+// it never meets the user's server or settings: its socket is in the test's
+// scratch folder (tmux leaves a socket behind when its server is killed),
+// and the server is killed when the test ends.
 class Tmux {
  public:
-  Tmux(fs::path program, fs::path working_folder)
-      : program_(std::move(program)), working_folder_(std::move(working_folder)) {
-    static std::atomic<int> servers{0};
-    socket_ = "ravlin-view-test-" + std::to_string(::getpid()) + "-" + std::to_string(servers++);
-  }
+  Tmux(fs::path program, const fs::path& working_folder)
+      : program_(std::move(program)),
+        working_folder_(working_folder),
+        socket_((working_folder / "tmux.socket").string()) {}
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
   ~Tmux() {
@@ -67,13 +66,13 @@ class Tmux {
 
   // tmux with the test's socket and no configuration.
   RunResult command(const std::vector<std::string>& args) const {
-    std::vector<std::string> all{"-L", socket_, "-f", "/dev/null"};
+    std::vector<std::string> all{"-S", socket_, "-f", "/dev/null"};
     all.insert(all.end(), args.begin(), args.end());
     return run_program(program_, all, {.working_folder = working_folder_});
   }
   // The tmux command line that a shell in the window runs, quoted.
   std::string shell_command() const {
-    return quoted(program_.string()) + " -L " + quoted(socket_) + " -f /dev/null";
+    return quoted(program_.string()) + " -S " + quoted(socket_) + " -f /dev/null";
   }
 
   // A detached window of 80 by 30 in which sh runs script, whatever shell

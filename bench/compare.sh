@@ -74,10 +74,10 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
 
-# time_pair LABEL TARGET RAVLIN_PREPARE RAVLIN_COMMAND CAT_PREPARE CAT_COMMAND
+# time_pair LABEL TARGET RAVLIN_PREPARE RAVLIN_COMMAND CAT_PREPARE CAT_COMMAND [OTHER]
 # Each command is a script run with bash after its prepare script, one run
 # of each per round, the order changing every round. Prints the ratio of the
-# medians of ravlin's and cat's wall times.
+# medians of ravlin's and cat's (OTHER's) wall times; an empty TARGET is none.
 time_pair() {
   local label=$1 target=$2 r
   local -a ravlin_s=() cat_s=() order
@@ -99,7 +99,7 @@ time_pair() {
   local a b
   a=$(median "${ravlin_s[@]}")
   b=$(median "${cat_s[@]}")
-  echo "$label: wall ravlin/${7:-cat} $(ratio "$a" "$b"), target at most $target" \
+  echo "$label: wall ravlin/${7:-cat} $(ratio "$a" "$b")${target:+, target at most $target}" \
     "(medians $(ms "$a") / $(ms "$b"), $rounds rounds)"
 }
 
@@ -252,6 +252,28 @@ section_verify() {
     "convert" "'$front_end' convert -q -o OUT2 '$collection'"
 }
 
+# ravlin view of a BBS file of about 100 KB, one art screen, against ravlin
+# convert of its ANSI original: the same start, reading and writing without
+# the drawing. Each script runs its command 50 times, so that one round takes
+# long enough to time.
+section_view() {
+  local folder=$work/view runs=50
+  mkdir -p "$folder"
+  "$make_screens" --many "$folder" 1 80000
+  local ansi=$folder/S0000.GBS bbs=$folder/S0000.Bbs
+  "$front_end" convert -q "$ansi" || { echo "ravlin convert failed on $ansi" >&2; exit 1; }
+  "$front_end" view "$bbs" >/dev/null || { echo "ravlin view failed on $bbs" >&2; exit 1; }
+  time_pair "view of a $(($(wc -c <"$bbs") / 1000)) KB BBS file against convert of its original" \
+    "" \
+    "$(script view-ravlin-prepare true)" \
+    "$(script view-ravlin "for i in \$(seq $runs); do '$front_end' view '$bbs' >/dev/null; done")" \
+    "$(script view-convert-prepare true)" \
+    "$(script view-convert \
+      "for i in \$(seq $runs); do '$front_end' convert -q - <'$ansi' >/dev/null; done")" \
+    "convert"
+  rm -rf "$folder"
+}
+
 # --- run ---------------------------------------------------------------------
 
 need_tools
@@ -278,3 +300,4 @@ section_peak_memory 16
 section_collection
 section_collection_lenient
 section_verify
+section_view

@@ -12,6 +12,7 @@
 #include "file_descriptor.hpp"
 #include "text_format.hpp"
 #include "usage_error.hpp"
+#include "view_command.hpp"
 
 #ifndef RAVLIN_VERSION
 #error "RAVLIN_VERSION is set by the build"
@@ -79,6 +80,9 @@ int run_command_line(int argc, const char* const* argv) {
   ConvertOptions convert;
   CLI::App* convert_app = add_convert_command(app, convert);
   commands.push_back({convert_app, [&convert] { return run_convert(convert); }});
+  ViewOptions view;
+  CLI::App* view_app = add_view_command(app, view);
+  commands.push_back({view_app, [&view] { return run_view(view); }});
   std::string help_topic;
   commands.push_back(add_help_command(app, help_topic));
 

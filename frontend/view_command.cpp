@@ -1,0 +1,142 @@
+#include "view_command.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bbs_screen.hpp"
+#include "file_descriptor.hpp"
+#include "file_result.hpp"
+#include "screen_render.hpp"
+#include "termination_signals.hpp"
+#include "text_format.hpp"
+#include "usage_error.hpp"
+
+namespace ravlin::frontend {
+
+namespace {
+
+constexpr int status_failed = 1;
+constexpr std::size_t read_block = std::size_t{128} * 1024;
+constexpr std::string_view standard_input_name = "standard input";
+
+constexpr const char* description =
+    "Draws each BBS file on standard output the way a BBS terminal shows it: the\n"
+    "text of its 80-column screen, with SGR colour sequences, each byte as its code\n"
+    "page 437 glyph in UTF-8 (--raw: the bytes themselves). With more than one FILE,\n"
+    "a line '==> FILE <==' comes before each screen. - reads standard input.\n"
+    "Colours need a pager that passes them on: ravlin view MENU.Bbs | less -R";
+
+// "ravlin view: NAME: REASON" on standard error.
+void print_error(std::string_view name, std::string_view reason) {
+  std::string line = "ravlin view: " + escape_field(name) + ": ";
+  line.append(reason).append("\n");
+  write_all(STDERR_FILENO, line);
+}
+
+// Reads source to its end, or until the screen can take no more, into
+// terminal. 0, or the error number of a failed read.
+int draw_stream(int source, BbsTerminal& terminal, std::uint8_t* block) {
+  while (!terminal.screen().overflowed()) {
+    const ssize_t got = ::read(source, block, read_block);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) break;
+    terminal.feed({block, static_cast<std::size_t>(got)});
+  }
+  terminal.finish();
+  return 0;
+}
+
+// The reader of standard output has gone: end the way a filter ends then,
+// by SIGPIPE, which the program otherwise ignores, and with no message.
+[[noreturn]] void end_by_broken_pipe() {
+  std::signal(SIGPIPE, SIG_DFL);
+  std::raise(SIGPIPE);
+  ::_exit(status_after(SIGPIPE));
+}
+
+void check_arguments(const ViewOptions& options) {
+  if (std::count(options.paths.begin(), options.paths.end(), "-") > 1) {
+    throw UsageError("- (standard input) given more than once");
+  }
+}
+
+// The screen a file draws; none when it cannot be read, which has then
+// been said on standard error.
+std::optional<Screen> draw_file(const std::string& path, std::string_view name,
+                                std::uint8_t* block) {
+  const bool standard_input = path == "-";
+  const FileDescriptor file(standard_input ? -1
+                                           : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!standard_input && !file.is_open()) {
+    print_error(name, std::strerror(errno));
+    return std::nullopt;
+  }
+  BbsTerminal terminal;
+  if (const int error = draw_stream(standard_input ? STDIN_FILENO : file.get(), terminal, block);
+      error != 0) {
+    print_error(name, std::strerror(error));
+    return std::nullopt;
+  }
+  return terminal.take_screen();
+}
+
+}  // namespace
+
+CLI::App* add_view_command(CLI::App& app, ViewOptions& options) {
+  CLI::App* view = app.add_subcommand("view", "Draw BBS files on the terminal");
+  view->footer(description);
+  view->add_option("FILE", options.paths, "BBS files to draw; - is standard input")
+      ->required()
+      ->type_name("");
+  view->add_flag("--raw", options.raw,
+                 "Write the bytes themselves, for a terminal that uses code page 437");
+  return view;
+}
+
+int run_view(const ViewOptions& options) {
+  check_arguments(options);
+  ignore_write_signals();
+  const bool headers = options.paths.size() > 1;
+  const Glyphs glyphs = options.raw ? Glyphs::raw : Glyphs::utf8;
+  const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(read_block);
+  int status = 0;
+  bool shown_any = false;
+  for (const std::string& path : options.paths) {
+    const std::string_view name = path == "-" ? standard_input_name : std::string_view(path);
+    const std::optional<Screen> screen = draw_file(path, name, block.get());
+    if (!screen) {
+      status = status_failed;
+      continue;
+    }
+    std::string out;
+    if (headers) out = (shown_any ? "\n==> " : "==> ") + escape_field(name) + " <==\n";
+    shown_any = true;
+    out += render_screen(*screen, glyphs);
+    if (const int error = write_all(STDOUT_FILENO, out); error != 0) {
+      if (error == EPIPE) end_by_broken_pipe();
+      write_all(STDERR_FILENO, "ravlin view: " + cant("write", "standard output", error) + "\n");
+      return status_failed;
+    }
+    if (screen->overflowed()) {
+      print_error(name,
+                  "more than " + format_count(Screen::max_rows) + " rows; the rest is not drawn");
+    }
+  }
+  return status;
+}
+
+}  // namespace ravlin::frontend

@@ -113,10 +113,12 @@ Rows read_report(const std::string& text) {
   return rows;
 }
 
+// Safe to call while the program runs: the names are taken lexically, since
+// a temporary listed a moment ago may be gone before it could be resolved.
 std::vector<std::string> entries_under(const fs::path& folder) {
   std::vector<std::string> entries;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-    std::string name = fs::relative(entry.path(), folder).string();
+    std::string name = entry.path().lexically_relative(folder).string();
     if (entry.is_directory() && !entry.is_symlink()) name += '/';
     entries.push_back(std::move(name));
   }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs ravlin-1.2 side by side with cat, which only copies: reading the input
-# and writing the output is the least a converter can take. The input is
-# generated art with the figures of real art files (ravlin-make-screens).
+# Runs the programs side by side with commands that do the least the same
+# job can take: ravlin-1.2 against cat, which only reads and writes; ravlin
+# convert of a collection against cp -r of it; the front-end's drawing
+# (--verify, view) against the same run without it. The input is generated
+# art with the figures of real art files (ravlin-make-screens).
 #
 #   bench/compare.sh [--rounds N] [--size MiB] [--skip-1g] [--build DIR] [--only SECTION]
 #

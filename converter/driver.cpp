@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "converter.hpp"
+#include "file_io.hpp"
 
 namespace ravlin {
 
@@ -40,20 +41,6 @@ constexpr std::size_t max_console_texts = 8;
 
 constexpr std::size_t read_block = std::size_t{128} * 1024;
 constexpr std::size_t write_block = std::size_t{128} * 1024;
-
-// Writes all of text, retrying short writes. False when a write failed.
-bool write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, bytes, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 // Drops the first count bytes from the front of pieces.
 void skip_written(std::span<iovec>& pieces, std::size_t count) {
@@ -109,29 +96,6 @@ std::string_view input_extension(std::string_view argument) {
                                                                       : std::string_view{};
 }
 
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() { close(); }
-  int get() const { return fd_; }
-  bool is_open() const { return fd_ >= 0; }
-  // False when closing reported an error.
-  bool close() {
-    if (fd_ < 0) return true;
-    const int result = ::close(std::exchange(fd_, -1));
-    return result == 0 || errno == EINTR;
-  }
-
- private:
-  int fd_;
-};
-
 // Writes the sink's bytes to the BBS file. A failed write is remembered
 // and nothing more is attempted; the run goes on and ends with status 255.
 class FileDrain final : public Drain {
@@ -140,7 +104,7 @@ class FileDrain final : public Drain {
   void attach(int fd) { fd_ = fd; }
   void drain(std::span<const std::uint8_t> bytes) override {
     if (failed_) return;
-    failed_ = !write_all(fd_, bytes.data(), bytes.size());
+    failed_ = write_all(fd_, bytes.data(), bytes.size()) != 0;
   }
   bool failed() const { return failed_; }
 
@@ -263,11 +227,8 @@ class Conversion {
   // Feeds the whole source in blocks to the converter. Throws ReadFailure.
   void read_through(int source) {
     for (;;) {
-      const ssize_t got = ::read(source, block_.get(), read_block);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw ReadFailure{errno};
-      }
+      const ssize_t got = read_some(source, block_.get(), read_block);
+      if (got < 0) throw ReadFailure{errno};
       if (got == 0) {
         converter_.finish();
         return;
@@ -345,7 +306,7 @@ int rename_and_convert(const FileNames& names, Conversion& conversion) {
 
   int status = conversion.run(names, source.get(), target.get());
   source.close();
-  if (!target.close() && status == 0) status = status_write_failed;
+  if (target.close() != 0 && status == 0) status = status_write_failed;
   return status;
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "convert_command.hpp"
-#include "file_descriptor.hpp"
+#include "file_io.hpp"
 #include "text_format.hpp"
 #include "usage_error.hpp"
 #include "view_command.hpp"

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <system_error>
 
+#include "file_io.hpp"
+
 namespace ravlin::frontend {
 
 Completions::Completions() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
@@ -29,8 +31,7 @@ void Completions::add(std::size_t job, FileResult result) {
 
 void Completions::take(std::vector<Done>& done) {
   std::uint64_t count = 0;
-  while (::read(fd_, &count, sizeof count) < 0 && errno == EINTR) {
-  }
+  read_some(fd_, &count, sizeof count);
   done.clear();
   const std::lock_guard lock(mutex_);
   done.swap(waiting_);

@@ -20,7 +20,7 @@
 #include "completions.hpp"
 #include "convert_command.hpp"
 #include "file_conversion.hpp"
-#include "file_descriptor.hpp"
+#include "file_io.hpp"
 #include "job_pool.hpp"
 #include "output_naming.hpp"
 #include "profiles.hpp"

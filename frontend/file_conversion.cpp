@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "file_descriptor.hpp"
+#include "file_io.hpp"
 #include "output_naming.hpp"
 #include "screen_compare.hpp"
 
@@ -24,10 +24,6 @@ constexpr std::string_view standard_input_name = "standard input";
 struct ReadFailure {
   int error;
 };
-
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // The console message of a parse error, without its line end.
 std::string message_of(const ParseError& error) {
@@ -125,11 +121,8 @@ void FileConversion::convert_stream(int source) {
   }
   bytes_read_ = 0;
   for (;;) {
-    const ssize_t got = ::read(source, block_.get(), read_block);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw ReadFailure{errno};
-    }
+    const ssize_t got = read_some(source, block_.get(), read_block);
+    if (got < 0) throw ReadFailure{errno};
     if (got == 0) {
       converter.finish();
       break;

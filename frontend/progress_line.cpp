@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "file_descriptor.hpp"
+#include "file_io.hpp"
 #include "text_format.hpp"
 
 namespace ravlin::frontend {

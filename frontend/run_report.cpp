@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "file_descriptor.hpp"
+#include "file_io.hpp"
 #include "output_naming.hpp"
 #include "text_format.hpp"
 

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "bbs_screen.hpp"
-#include "file_descriptor.hpp"
+#include "file_io.hpp"
 #include "file_result.hpp"
 #include "screen_render.hpp"
 #include "termination_signals.hpp"
@@ -48,11 +48,8 @@ void print_error(std::string_view name, std::string_view reason) {
 // terminal. 0, or the error number of a failed read.
 int draw_stream(int source, BbsTerminal& terminal, std::uint8_t* block) {
   while (!terminal.screen().overflowed()) {
-    const ssize_t got = ::read(source, block, read_block);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
+    const ssize_t got = read_some(source, block, read_block);
+    if (got < 0) return errno;
     if (got == 0) break;
     terminal.feed({block, static_cast<std::size_t>(got)});
   }

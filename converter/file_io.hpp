@@ -1,6 +1,9 @@
-// An open file descriptor that is closed when it goes, and whole writes.
+// File descriptors for the programs (the editions' driver and ravlin): an
+// open descriptor closed when it goes, reads and writes retried when a
+// signal interrupts them. The conversion core itself touches no files.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-namespace ravlin::frontend {
+namespace ravlin {
 
 class FileDescriptor {
  public:
@@ -38,6 +41,15 @@ class FileDescriptor {
   int fd_;
 };
 
+// One read, retried when a signal interrupts it; otherwise what read(2)
+// returns, errno set when that is -1.
+inline ssize_t read_some(int fd, void* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
 // Writes all of bytes, retrying short writes. 0, or the error number.
 inline int write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
   while (size > 0) {
@@ -56,4 +68,9 @@ inline int write_all(int fd, std::string_view text) {
   return write_all(fd, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-}  // namespace ravlin::frontend
+// Whether two status records are of one file.
+inline bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace ravlin

@@ -9,18 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "input_codes.hpp"
+
 namespace ravlin {
 
 namespace {
 
-constexpr std::uint8_t escape = 0x1B;
-constexpr std::uint8_t end_of_file = 0x1A;
-constexpr std::uint8_t line_feed = 0x0A;
 constexpr std::uint8_t tab = 0x09;
 
 // Bytes the terminal takes as controls; every other byte is a glyph.
 bool is_control(std::uint8_t byte) {
-  return byte == 0x07 || byte == 0x08 || byte == tab || byte == line_feed || byte == 0x0D;
+  return byte == 0x07 || byte == 0x08 || byte == tab || byte == input::line_feed || byte == 0x0D;
 }
 
 // SGR 30-37 order to the order of the attribute byte.
@@ -39,7 +38,7 @@ constexpr char32_t drawn_byte_base = 0x100;
 // A byte as libvterm is given it: controls and ASCII as they are, every
 // other byte as U+0100 plus the byte, in UTF-8.
 void append(std::string& out, std::uint8_t byte) {
-  if ((byte >= 0x20 && byte < 0x7F) || is_control(byte) || byte == escape) {
+  if ((byte >= 0x20 && byte < 0x7F) || is_control(byte) || byte == input::escape) {
     out += static_cast<char>(byte);
   } else {
     const char32_t character = drawn_byte_base + byte;
@@ -202,7 +201,7 @@ AnsiTerminal::Emulator::Emulator() : vt(vterm_new(first_rows, columns)) {
 }
 
 void AnsiTerminal::Emulator::take(std::uint8_t byte) {
-  if (byte == end_of_file) {
+  if (byte == input::end_of_input) {
     flush_text();
     ended = true;
     return;
@@ -212,14 +211,14 @@ void AnsiTerminal::Emulator::take(std::uint8_t byte) {
     take_in_sequence(byte);
     return;
   }
-  if (byte == escape) {
+  if (byte == input::escape) {
     flush_text();
-    sequence.assign(1, static_cast<char>(escape));
+    sequence.assign(1, static_cast<char>(input::escape));
     sequence_line_feeds = 0;
     reading = Reading::escape;
     return;
   }
-  if (byte == line_feed) ++text_line_feeds;
+  if (byte == input::line_feed) ++text_line_feeds;
   text_columns += byte == tab ? 8 : is_control(byte) ? 0 : 1;
   append(text, byte);
   if (text.size() >= largest_write - 4) flush_text();
@@ -229,12 +228,12 @@ void AnsiTerminal::Emulator::take(std::uint8_t byte) {
 // controls among them included, and the sequence is looked at when its
 // final byte arrives.
 void AnsiTerminal::Emulator::take_in_sequence(std::uint8_t byte) {
-  if (byte == escape) {  // a new sequence cuts this one off
+  if (byte == input::escape) {  // a new sequence cuts this one off
     pass_sequence();
-    sequence.assign(1, static_cast<char>(escape));
+    sequence.assign(1, static_cast<char>(input::escape));
     return;
   }
-  if (byte == line_feed) ++sequence_line_feeds;
+  if (byte == input::line_feed) ++sequence_line_feeds;
   append(sequence, byte);
   if (is_control(byte)) return;
   const bool intermediate = byte >= 0x20 && byte <= 0x2F;

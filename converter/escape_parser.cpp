@@ -78,7 +78,6 @@ constexpr std::size_t kept_sequence_bytes = 64;
 // sees "ESC [ ? 7 h" rather than where parsing gave up.
 std::string offending(std::span<const std::uint8_t> read, std::size_t esc, std::size_t at) {
   constexpr auto is_inner = [](std::uint8_t b) { return b >= 0x20 && b <= 0x3F; };
-  constexpr auto is_final = [](std::uint8_t b) { return b >= 0x40 && b <= 0x7E; };
   std::size_t end = at;
   while (end < read.size() && is_inner(read[end])) ++end;
   if (end == read.size()) {

@@ -69,13 +69,6 @@ std::optional<FileIdentity> folder_identity(const std::string& folder) {
   return identity_of(status);
 }
 
-// Makes the output folder and its parents. 0 or errno.
-int make_output_folder(const std::string& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  return error.value();
-}
-
 void refuse_report_over_input(const ConvertOptions& options, const Collection& collection) {
   struct stat status {};
   if (options.report == "-" || ::stat(options.report.c_str(), &status) != 0) return;
@@ -234,7 +227,7 @@ int run_convert(const ConvertOptions& options) {
   ignore_write_signals();
 
   if (!options.output_folder.empty() && !options.dry_run) {
-    if (const int error = make_output_folder(options.output_folder); error != 0) {
+    if (const int error = make_folders(options.output_folder); error != 0) {
       print_error(cant("create folder", options.output_folder, error));
       return status_failed;
     }

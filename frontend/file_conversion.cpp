@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "file_io.hpp"
@@ -50,22 +52,13 @@ std::string list_of(const std::vector<DroppedSequences>& kinds) {
   return list;
 }
 
-// Makes the folders of path that are missing, like mkdir -p. 0 or errno.
-int make_folders(const std::string& folder) {
-  if (folder.empty()) return 0;
-  struct stat status {};
-  if (::stat(folder.c_str(), &status) == 0) return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
-  std::string parent = folder;
-  while (parent.size() > 1 && parent.ends_with('/')) parent.pop_back();
-  const std::string_view above = folder_of(parent);
-  if (!above.empty() && above != parent) {
-    if (const int error = make_folders(std::string(above)); error != 0) return error;
-  }
-  if (::mkdir(parent.c_str(), 0777) == 0 || errno == EEXIST) return 0;
-  return errno;
-}
-
 }  // namespace
+
+int make_folders(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return error.value();
+}
 
 void OutputDrain::drain(std::span<const std::uint8_t> bytes) {
   bytes_ += bytes.size();
@@ -138,6 +131,13 @@ void FileConversion::convert_stream(int source) {
   dropped_kinds_ = list_of(converter.dropped().kinds());
 }
 
+// After a failure: what the sink still holds is not written, and it leaves
+// the sink, so that nothing of this file goes out with the next one.
+void FileConversion::abandon_output() {
+  drain_.stop_writing();
+  sink_.flush();
+}
+
 FileResult FileConversion::converted(std::uint64_t input_bytes) {
   FileResult result{.outcome = Outcome::converted,
                     .input_bytes = input_bytes,
@@ -157,12 +157,10 @@ FileResult FileConversion::convert_standard_input() {
     convert_stream(STDIN_FILENO);
   } catch (const ParseError& error) {
     // What went out before the error cannot be taken back; the rest is dropped.
-    drain_.stop_writing();
-    sink_.flush();
+    abandon_output();
     return parse_failure(error, bytes_read_);
   } catch (const ReadFailure& failure) {
-    drain_.stop_writing();
-    sink_.flush();
+    abandon_output();
     return failed(cant("read", standard_input_name, failure.error), bytes_read_);
   }
   if (drain_.error() != 0) {
@@ -222,13 +220,11 @@ FileResult FileConversion::write_bbs_file(const std::string& path, int source, s
   try {
     convert_stream(source);
   } catch (const ParseError& error) {
-    drain_.stop_writing();
-    sink_.flush();
+    abandon_output();
     temporaries_.discard(slot_);
     return parse_failure(error, size);
   } catch (const ReadFailure& failure) {
-    drain_.stop_writing();
-    sink_.flush();
+    abandon_output();
     temporaries_.discard(slot_);
     return failed(cant("read", path, failure.error), size);
   }

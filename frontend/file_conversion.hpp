@@ -18,6 +18,10 @@
 
 namespace ravlin::frontend {
 
+// Makes folder and the folders above it that are missing, like mkdir -p.
+// 0, or the error number.
+int make_folders(const std::string& folder);
+
 struct ConversionSettings {
   const EditionProfile* profile;
   std::string output_folder;  // empty: each BBS file beside its input
@@ -83,6 +87,7 @@ class FileConversion {
   // in bytes_read_ and what the lenient rules dropped in dropped_. Throws
   // ParseError, and ReadFailure when a read fails.
   void convert_stream(int source);
+  void abandon_output();
   // What a successful conversion adds to its result.
   FileResult converted(std::uint64_t input_bytes);
 

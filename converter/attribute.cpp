@@ -1,6 +1,7 @@
 // SGR colour parameters turned into set-attribute and blink commands.
 #include <array>
 
+#include "attribute_colours.hpp"
 #include "converter.hpp"
 
 namespace ravlin {
@@ -12,11 +13,6 @@ constexpr std::uint8_t black_on_white = 0x70;
 constexpr std::uint8_t foreground_bits = 0x07;
 constexpr std::uint8_t intensity_bit = 0x08;
 constexpr std::uint8_t background_bits = 0x70;
-constexpr std::uint8_t blue = 0x01;
-
-// ANSI colour order (black red green yellow blue magenta cyan white) to the
-// attribute's (black blue green cyan red magenta yellow white).
-constexpr std::array<std::uint8_t, 8> attribute_colour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // What one SGR value does to the attribute a: a becomes (a & keep) | set,
 // and also | if_black when a's foreground and intensity bits are all 0
@@ -35,13 +31,14 @@ constexpr std::array<SgrAction, sgr_values> sgr_table = [] {
   std::array<SgrAction, sgr_values> table{};
   table[0] = {.keep = 0, .set = white_on_black};
   table[1] = {.set = intensity_bit, .if_black = foreground_bits};
-  table[4] = {.keep = keep_all_but(foreground_bits), .set = blue};  // underline is shown as blue
+  table[4] = {.keep = keep_all_but(foreground_bits),
+              .set = colour::blue};  // underline is shown as blue
   table[5] = {.blink = true};
   table[7] = {.keep = 0, .set = black_on_white};
-  for (std::size_t i = 0; i < attribute_colour.size(); ++i) {
-    table[30 + i] = {.keep = keep_all_but(foreground_bits), .set = attribute_colour[i]};
+  for (std::size_t i = 0; i < sgr_to_attribute.size(); ++i) {
+    table[30 + i] = {.keep = keep_all_but(foreground_bits), .set = sgr_to_attribute[i]};
     table[40 + i] = {.keep = keep_all_but(background_bits),
-                     .set = static_cast<std::uint8_t>(attribute_colour[i] << 4)};
+                     .set = static_cast<std::uint8_t>(sgr_to_attribute[i] << 4)};
   }
   return table;
 }();

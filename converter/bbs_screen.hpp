@@ -10,21 +10,9 @@
 #include <utility>
 #include <vector>
 
-namespace ravlin {
+#include "attribute_colours.hpp"
 
-// Colour numbers as the attribute byte holds them; 8 added is the bright
-// form (intensity), so a foreground or background is 0 to 15.
-namespace colour {
-inline constexpr std::uint8_t black = 0;
-inline constexpr std::uint8_t blue = 1;
-inline constexpr std::uint8_t green = 2;
-inline constexpr std::uint8_t cyan = 3;
-inline constexpr std::uint8_t red = 4;
-inline constexpr std::uint8_t magenta = 5;
-inline constexpr std::uint8_t yellow = 6;
-inline constexpr std::uint8_t white = 7;
-inline constexpr std::uint8_t bright = 8;
-}  // namespace colour
+namespace ravlin {
 
 // One character cell: a code page 437 byte and the colours it is shown in.
 struct Cell {

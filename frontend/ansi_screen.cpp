@@ -22,11 +22,6 @@ bool is_control(std::uint8_t byte) {
   return byte == 0x07 || byte == 0x08 || byte == tab || byte == input::line_feed || byte == 0x0D;
 }
 
-// SGR 30-37 order to the order of the attribute byte.
-constexpr std::array<std::uint8_t, 8> attribute_colour = {
-    colour::black, colour::red,     colour::green, colour::yellow,
-    colour::blue,  colour::magenta, colour::cyan,  colour::white};
-
 // A byte drawn with a glyph outside ASCII goes to libvterm as a character
 // of its own, U+0100 plus the byte, and is read back as that byte. It takes
 // one column, as its code page 437 glyph does, and libvterm measures it at
@@ -416,7 +411,7 @@ std::uint8_t AnsiTerminal::Emulator::colour_of(VTermColor colour, std::uint8_t f
   if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return fallback;
   if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
     const std::uint8_t index = colour.indexed.idx;
-    return attribute_colour[index & 0x07] | (index & colour::bright);
+    return sgr_to_attribute[index & 0x07] | (index & colour::bright);
   }
   // 256 colours and RGB: the nearest of the sixteen.
   vterm_state_convert_color_to_rgb(state, &colour);
@@ -435,7 +430,7 @@ std::uint8_t AnsiTerminal::Emulator::colour_of(VTermColor colour, std::uint8_t f
       best = index;
     }
   }
-  return attribute_colour[best & 0x07] | (best & colour::bright);
+  return sgr_to_attribute[best & 0x07] | (best & colour::bright);
 }
 
 AnsiTerminal::AnsiTerminal() : emulator_(std::make_unique<Emulator>()) {}

@@ -10,17 +10,16 @@ namespace ravlin {
 
 namespace {
 
-// Colour numbers of the attribute byte in the order of SGR 30-37.
-constexpr std::array<unsigned, 8> sgr_colour = {0, 4, 2, 6, 1, 5, 3, 7};
-
+// sgr_to_attribute is its own inverse: here it gives the SGR colour of an
+// attribute colour.
 unsigned sgr_foreground(std::uint8_t foreground) {
   const unsigned base = (foreground & colour::bright) != 0 ? 90 : 30;
-  return base + sgr_colour[foreground & 0x07];
+  return base + sgr_to_attribute[foreground & 0x07];
 }
 
 unsigned sgr_background(std::uint8_t background) {
   const unsigned base = (background & colour::bright) != 0 ? 100 : 40;
-  return base + sgr_colour[background & 0x07];
+  return base + sgr_to_attribute[background & 0x07];
 }
 
 // Cells up to the last one that shows something.

@@ -36,12 +36,13 @@ class Walker {
       return;
     }
     struct stat status {};
-    if (::stat(argument.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    const bool exists = ::stat(argument.c_str(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode)) {
       walk_argument(argument);
       return;
     }
     start_folder(folder_of(argument));
-    if (::stat(argument.c_str(), &status) == 0) {
+    if (exists) {
       add_input(argument, folder_->size(), InputKind::named,
                 S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0,
                 identity_of(status));

@@ -1,12 +1,11 @@
 // The lenient rules for what real art holds: sequences go on across reads,
 // untranslated and broken sequences are dropped and counted, SGR takes any
 // number of numbers, and a SAUCE record at the end is not converted.
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include "cases.hpp"
 #include "generated_screens.hpp"
+#include "screen_fixtures.hpp"
 
 namespace ravlin::testing {
 namespace {
@@ -256,15 +255,6 @@ TEST(Lenient, ByteThatCannotContinueEndsTheSequence) {
   }
 }
 
-// A SAUCE record: "SAUCE00", then fields up to the comment-line count at
-// offset 104, 128 bytes in all.
-Bytes sauce_record(std::uint8_t comment_lines) {
-  Bytes record = from_text("SAUCE00") + repeated(' ', 97);
-  record.push_back(comment_lines);
-  record.resize(128, 0x00);
-  return record;
-}
-
 Bytes comment_block(std::size_t lines) {
   return from_text("COMNT") + repeated('c', 64 * lines);
 }
@@ -345,11 +335,6 @@ void expect_same_as_edition(const Bytes& input, const std::string& label,
   }
 }
 
-Bytes read_fixture(const std::string& name) {
-  std::ifstream file(std::string(RAVLIN_SCREEN_FIXTURES) + "/" + name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 // Each fixture in the editions it was made to convert cleanly: CARRY stops
 // edition 1.1 on ESC [ s, and WIDE puts an ESC last in a read of 1.1.
 TEST(Lenient, FixturesConvertAsInTheEditions) {
@@ -363,7 +348,7 @@ TEST(Lenient, FixturesConvertAsInTheEditions) {
       {"WIDE.GBS", {&edition_1_2}},
   };
   for (const auto& fixture : fixtures) {
-    const Bytes screen = read_fixture(fixture.name);
+    const Bytes screen = read_screen_fixture(fixture.name);
     ASSERT_FALSE(screen.empty()) << fixture.name;
     expect_same_as_edition(screen, fixture.name, fixture.editions);
   }

@@ -19,7 +19,7 @@ struct Screen {
 std::vector<Screen> screens() {
   std::vector<Screen> all;
   for (const char* name : {"ROAD", "MENU", "CARRY", "WIDE", "BROKEN"}) {
-    all.push_back({name, fixture_screen(std::string(name) + ".GBS")});
+    all.push_back({name, read_screen_fixture(std::string(name) + ".GBS")});
   }
   all.push_back({"ArtSmall", art_screen(21, 2'000)});
   all.push_back({"ArtMedium", art_screen(22, 40'000)});

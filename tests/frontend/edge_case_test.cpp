@@ -8,8 +8,8 @@
 namespace ravlin::testing {
 namespace {
 
-const Bytes menu = fixture_screen("MENU.GBS");
-const Bytes road = fixture_screen("ROAD.GBS");
+const Bytes menu = read_screen_fixture("MENU.GBS");
+const Bytes road = read_screen_fixture("ROAD.GBS");
 
 class EdgeCases : public RavlinTest {};
 

@@ -9,7 +9,7 @@
 namespace ravlin::testing {
 namespace {
 
-const Bytes menu = fixture_screen("MENU.GBS");
+const Bytes menu = read_screen_fixture("MENU.GBS");
 
 class Failures : public RavlinTest {};
 

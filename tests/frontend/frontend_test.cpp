@@ -1,8 +1,6 @@
 #include "frontend_test.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace ravlin::testing {
@@ -78,11 +76,6 @@ Bytes art_screen(std::uint64_t seed, std::size_t size) {
     append(out, "\r\n");
   }
   return out;
-}
-
-Bytes fixture_screen(const std::string& name) {
-  std::ifstream stream(fs::path(RAVLIN_SCREENS) / name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
 ClassicResult convert_with_classic(const Classic& classic, const Bytes& input) {

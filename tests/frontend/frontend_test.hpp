@@ -15,6 +15,7 @@
 #include "hex.hpp"
 #include "program_run.hpp"
 #include "scratch_folder.hpp"
+#include "screen_fixtures.hpp"
 
 namespace ravlin::testing {
 
@@ -40,9 +41,6 @@ inline void PrintTo(const Classic& classic, std::ostream* stream) {
 // sequences both editions know; edition 1.1 cuts its shorter reads through
 // some of them.
 Bytes art_screen(std::uint64_t seed, std::size_t size);
-
-// One of the fixture screens in tests/screens.
-Bytes fixture_screen(const std::string& name);
 
 // What a classic edition made of one input, run on a copy of it.
 struct ClassicResult {

@@ -11,14 +11,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// The last bytes of a file saved by an art editor: a SAUCE record.
-Bytes sauce_record() {
-  Bytes record = from_text("SAUCE00") + Bytes(97, ' ');
-  record.push_back(0);  // no comment lines
-  record.resize(128, 0);
-  return record;
-}
-
 // A line of 1,021 bytes and then a sequence that a read of 1,023 cuts.
 Bytes cut_by_a_read() {
   return Bytes(1021, 'x') + from_text("\x1b[33mY\r\n");
@@ -30,7 +22,7 @@ TEST_F(Lenient, ConvertsWhatTheEditionStopsOnAndReportsWhatItDropped) {
   folder.write("art/MODES.ans", from_text("A\x1b[7hB\x1b[0;255;0;0tC\x1b[1;2;3;4tD\r\n"));
   folder.write("art/CUT.ans", cut_by_a_read());
   folder.write("art/SAUCED.ans", from_text("\x1b[31mHi\r\n") + sauce_record());
-  folder.write("art/PLAIN.ans", fixture_screen("MENU.GBS"));
+  folder.write("art/PLAIN.ans", read_screen_fixture("MENU.GBS"));
 
   const RunResult strict = ravlin({"convert", "-n", "art"});
   EXPECT_EQ(strict.status, 1) << strict;  // MODES and CUT stop the edition
@@ -63,7 +55,7 @@ TEST_F(Lenient, ConvertsWhatTheEditionStopsOnAndReportsWhatItDropped) {
                         from_hex("16 01 10 86") + from_text("Y\r\n")));
   EXPECT_TRUE(holds(folder, "art/SAUCED.Bbs", from_hex("16 01 10 84") + from_text("Hi\r\n")));
   EXPECT_TRUE(holds(folder, "art/PLAIN.Bbs",
-                    convert_with_classic(classic_1_2, fixture_screen("MENU.GBS")).bbs));
+                    convert_with_classic(classic_1_2, read_screen_fixture("MENU.GBS")).bbs));
 }
 
 class Verify : public RavlinTest {};

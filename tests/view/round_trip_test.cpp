@@ -3,8 +3,6 @@
 // shows for the BBS file, in both editions.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -13,15 +11,10 @@
 #include "faithful_screens.hpp"
 #include "profiles.hpp"
 #include "screen_compare.hpp"
+#include "screen_fixtures.hpp"
 
 namespace ravlin::testing {
 namespace {
-
-Bytes read_fixture(const std::string& name) {
-  std::ifstream file(std::string(RAVLIN_SCREEN_FIXTURES) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(file) << name;
-  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 struct FixtureCase {
   std::string screen;
@@ -59,7 +52,7 @@ class FixtureTest : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(FixtureTest, ComparesAsExpected) {
   const FixtureCase& c = GetParam();
-  expect_verified(*c.edition, read_fixture(c.screen), c.cells, c.difference);
+  expect_verified(*c.edition, read_screen_fixture(c.screen), c.cells, c.difference);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureTest, ::testing::ValuesIn(fixture_cases),
@@ -72,9 +65,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureTest, ::testing::ValuesIn(fixture_case
 // A screen that does not convert is not compared: BROKEN stops with a
 // parse error in both editions, CARRY in edition 1.1 (ESC [ s).
 TEST(Fixtures, ScreensThatDoNotConvert) {
-  EXPECT_NE(convert_whole(edition_1_2, read_fixture("BROKEN.GBS")).error, "");
-  EXPECT_NE(convert_whole(edition_1_1, read_fixture("BROKEN.GBS")).error, "");
-  EXPECT_NE(convert_whole(edition_1_1, read_fixture("CARRY.GBS")).error, "");
+  EXPECT_NE(convert_whole(edition_1_2, read_screen_fixture("BROKEN.GBS")).error, "");
+  EXPECT_NE(convert_whole(edition_1_1, read_screen_fixture("BROKEN.GBS")).error, "");
+  EXPECT_NE(convert_whole(edition_1_1, read_screen_fixture("CARRY.GBS")).error, "");
 }
 
 TEST(GeneratedScreens, LookTheSameAfterConversion) {

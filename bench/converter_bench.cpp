@@ -20,20 +20,16 @@
 
 #include "converter.hpp"
 #include "generated_screens.hpp"
+#include "in_memory.hpp"
 #include "profiles.hpp"
 
 namespace {
 
+using ravlin::testing::CountingDrain;
 using ravlin::testing::Random;
 
 constexpr std::size_t input_size = std::size_t{4} << 20;
 constexpr std::size_t piece = std::size_t{128} << 10;  // what the programs read and write at a time
-
-class CountingDrain final : public ravlin::Drain {
- public:
-  void drain(std::span<const std::uint8_t> bytes) override { written += bytes.size(); }
-  std::size_t written = 0;
-};
 
 const std::string& plain_text() {
   static const std::string text = [] {

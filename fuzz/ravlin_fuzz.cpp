@@ -26,6 +26,7 @@
 namespace {
 
 using ravlin::reference::Outcome;
+using ravlin::testing::dropped_lines;
 using ravlin::testing::MemoryDrain;
 using ravlin::testing::outcome_of;
 
@@ -62,11 +63,7 @@ Outcome convert(const ravlin::EditionProfile& profile, std::span<const std::uint
         }
         if (more) running.finish();
       });
-  if (dropped != nullptr) {
-    for (const ravlin::DroppedSequences& kind : converter.dropped().kinds()) {
-      *dropped += kind.kind + " x" + std::to_string(kind.count) + "\n";
-    }
-  }
+  if (dropped != nullptr) *dropped = dropped_lines(converter.dropped());
   return outcome;
 }
 

@@ -15,6 +15,7 @@ struct Conversion {
   std::string console;  // the parse-error message, if any
   bool ended = false;   // the end-of-input byte was met
   std::uint64_t reads = 0;
+  std::string dropped;  // by the lenient rules: dropped_lines()
 };
 
 // Converts input as one whole file would be; pieces of piece bytes at a time
@@ -24,7 +25,7 @@ inline Conversion convert(const EditionProfile& profile, const Bytes& input,
   MemoryDrain drain;
   ByteSink sink(drain, 64);  // small, so the sink's own flushing is exercised too
   Converter converter(profile, sink);
-  return outcome_of<Conversion>(converter, sink, drain, [&input, piece](Converter& running) {
+  auto result = outcome_of<Conversion>(converter, sink, drain, [&input, piece](Converter& running) {
     std::span<const std::uint8_t> rest(input);
     const std::size_t step = piece == 0 ? rest.size() : piece;
     bool more = true;
@@ -35,6 +36,8 @@ inline Conversion convert(const EditionProfile& profile, const Bytes& input,
     }
     if (more) running.finish();
   });
+  result.dropped = dropped_lines(converter.dropped());
+  return result;
 }
 
 }  // namespace ravlin::testing

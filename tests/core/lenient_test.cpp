@@ -15,50 +15,13 @@ using namespace std::string_view_literals;
 const EditionProfile lenient_1_2 = lenient(edition_1_2);
 const EditionProfile lenient_1_1 = lenient(edition_1_1);
 
-struct LenientConversion {
-  Bytes output;
-  std::string console;
-  bool ended = false;
-  std::uint64_t reads = 0;
-  std::string dropped;  // "kind x count" lines, in the order first met
-};
-
-LenientConversion convert_leniently(const EditionProfile& profile, const Bytes& input,
-                                    std::size_t piece) {
-  MemoryDrain drain;
-  ByteSink sink(drain, 64);
-  Converter converter(profile, sink);
-  LenientConversion result;
-  try {
-    std::span<const std::uint8_t> rest(input);
-    const std::size_t step = piece == 0 ? std::max<std::size_t>(rest.size(), 1) : piece;
-    bool more = true;
-    while (more && !rest.empty()) {
-      const std::size_t take = std::min(step, rest.size());
-      more = converter.feed(rest.first(take));
-      rest = rest.subspan(take);
-    }
-    if (more) converter.finish();
-  } catch (const ParseError& error) {
-    result.console = error.what();
-  }
-  sink.flush();
-  result.output = drain.written;
-  result.ended = converter.ended();
-  result.reads = converter.reads();
-  for (const DroppedSequences& kind : converter.dropped().kinds()) {
-    result.dropped += kind.kind + " x" + std::to_string(kind.count) + "\n";
-  }
-  return result;
-}
-
 // Converts in every piece size (and in pieces around the held-back tail)
 // and checks the output, that nothing stops the run, and the kinds dropped.
 void expect_lenient(const EditionProfile& profile, const Bytes& input, const Bytes& output,
                     std::string_view dropped = "", bool ended = false) {
   for (const std::size_t piece : {0, 1, 2, 7, 1000, 20000}) {
     SCOPED_TRACE(std::string(edition_name(profile)) + ", pieces of " + std::to_string(piece));
-    const LenientConversion result = convert_leniently(profile, input, piece);
+    const Conversion result = convert(profile, input, piece);
     EXPECT_EQ(to_hex(result.output), to_hex(output));
     EXPECT_EQ(result.console, "");
     EXPECT_EQ(result.ended, ended);
@@ -326,7 +289,7 @@ void expect_same_as_edition(const Bytes& input, const std::string& label,
     const Conversion strict = convert(*profile, input);
     ASSERT_EQ(strict.console, "") << label << ": the edition must convert it";
     for (const std::size_t piece : {0, 5, 4096}) {
-      const LenientConversion loose = convert_leniently(lenient(*profile), input, piece);
+      const Conversion loose = convert(lenient(*profile), input, piece);
       EXPECT_EQ(loose.output, strict.output) << label << ", " << edition_name(*profile);
       EXPECT_EQ(loose.ended, strict.ended) << label;
       EXPECT_EQ(loose.reads, strict.reads) << label;

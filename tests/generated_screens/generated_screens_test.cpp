@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "converter.hpp"
+#include "in_memory.hpp"
 #include "profiles.hpp"
 
 namespace ravlin::testing {
@@ -128,12 +129,6 @@ double mean(const std::vector<unsigned>& values) {
                               std::accumulate(values.begin(), values.end(), std::uint64_t{0})) /
                               static_cast<double>(values.size());
 }
-
-class CountingDrain final : public Drain {
- public:
-  void drain(std::span<const std::uint8_t> bytes) override { written += bytes.size(); }
-  std::size_t written = 0;
-};
 
 struct Converted {
   std::size_t output = 0;

@@ -1,11 +1,12 @@
-// The conversion core run in memory, for the tests and the fuzz target: a
-// drain that keeps every byte, and the outcome of a run.
+// The conversion core run in memory, for the tests, the fuzz target and the
+// benchmarks: drains that keep or count every byte, and the outcome of a run.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "converter.hpp"
@@ -18,6 +19,13 @@ class MemoryDrain final : public Drain {
     written.insert(written.end(), bytes.begin(), bytes.end());
   }
   std::vector<std::uint8_t> written;
+};
+
+// A drain that only counts the bytes, for conversions too large to keep.
+class CountingDrain final : public Drain {
+ public:
+  void drain(std::span<const std::uint8_t> bytes) override { written += bytes.size(); }
+  std::size_t written = 0;
 };
 
 // Runs feed(converter) and gathers what came of it into a Result (with
@@ -36,6 +44,16 @@ Result outcome_of(Converter& converter, ByteSink& sink, MemoryDrain& drain, Feed
   result.ended = converter.ended();
   result.reads = converter.reads();
   return result;
+}
+
+// What the lenient rules dropped: a line "kind xcount" a kind, in the
+// order first met.
+inline std::string dropped_lines(const DroppedTally& tally) {
+  std::string lines;
+  for (const DroppedSequences& kind : tally.kinds()) {
+    lines += kind.kind + " x" + std::to_string(kind.count) + "\n";
+  }
+  return lines;
 }
 
 }  // namespace ravlin::testing

@@ -1,6 +1,5 @@
 #include "cp437.hpp"
 
-#include <algorithm>
 #include <array>
 
 namespace ravlin {
@@ -68,15 +67,6 @@ constexpr std::array<Utf8, 256> utf8_glyphs = [] {
   return table;
 }();
 
-// The way back, by code point: every glyph is below U+2667 (0 means none;
-// 0x00 is left out, its blank is the byte 0x20).
-constexpr char32_t past_last_glyph = *std::max_element(glyphs.begin(), glyphs.end()) + 1;
-constexpr std::array<std::uint8_t, past_last_glyph> bytes_by_glyph = [] {
-  std::array<std::uint8_t, past_last_glyph> table{};
-  for (std::size_t i = 1; i < glyphs.size(); ++i) table[glyphs[i]] = static_cast<std::uint8_t>(i);
-  return table;
-}();
-
 }  // namespace
 
 char32_t cp437_glyph(std::uint8_t byte) {
@@ -86,11 +76,6 @@ char32_t cp437_glyph(std::uint8_t byte) {
 std::string_view cp437_utf8(std::uint8_t byte) {
   const Utf8& glyph = utf8_glyphs[byte];
   return {glyph.bytes.data(), glyph.size};
-}
-
-std::optional<std::uint8_t> cp437_byte(char32_t code_point) {
-  if (code_point >= past_last_glyph || bytes_by_glyph[code_point] == 0) return std::nullopt;
-  return bytes_by_glyph[code_point];
 }
 
 }  // namespace ravlin

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace ravlin {
@@ -14,9 +13,5 @@ char32_t cp437_glyph(std::uint8_t byte);
 
 // The same glyph written as UTF-8, one to three bytes.
 std::string_view cp437_utf8(std::uint8_t byte);
-
-// The byte whose glyph is code_point (a blank is 0x20), or none when code
-// page 437 has no such glyph.
-std::optional<std::uint8_t> cp437_byte(char32_t code_point);
 
 }  // namespace ravlin

@@ -1,5 +1,4 @@
-// Code page 437: the glyphs of a PC text screen, and the way back from
-// them to the bytes.
+// Code page 437: the glyphs of a PC text screen.
 #include "cp437.hpp"
 
 #include <gtest/gtest.h>
@@ -33,14 +32,12 @@ TEST(Cp437, KnownGlyphs) {
   for (const GlyphCase& c : glyph_cases) {
     SCOPED_TRACE("byte " + std::to_string(c.byte));
     EXPECT_EQ(cp437_glyph(c.byte), c.glyph);
-    EXPECT_EQ(cp437_byte(c.glyph), c.byte);
   }
 }
 
 TEST(Cp437, NullShowsAsABlank) {
   EXPECT_EQ(cp437_glyph(0x00), U' ');
   EXPECT_EQ(cp437_utf8(0x00), " ");
-  EXPECT_EQ(cp437_byte(U' '), 0x20);
 }
 
 // Decodes one UTF-8 character; the whole text must be that character.
@@ -57,24 +54,16 @@ char32_t decode_utf8(std::string_view text) {
   return 0xFFFFFFFF;
 }
 
-TEST(Cp437, EveryByteHasItsOwnGlyphAndComesBack) {
+TEST(Cp437, EveryByteHasItsOwnGlyph) {
   std::set<char32_t> seen;
   for (unsigned byte = 1; byte < 256; ++byte) {
     SCOPED_TRACE("byte " + std::to_string(byte));
     const char32_t glyph = cp437_glyph(static_cast<std::uint8_t>(byte));
     EXPECT_TRUE(seen.insert(glyph).second) << "glyph used twice";
     EXPECT_EQ(decode_utf8(cp437_utf8(static_cast<std::uint8_t>(byte))), glyph);
-    EXPECT_EQ(cp437_byte(glyph), byte);
     if (byte >= 0x20 && byte < 0x7F) {
       EXPECT_EQ(glyph, byte) << "ASCII is itself";
     }
-  }
-}
-
-TEST(Cp437, CodePointsWithoutAGlyph) {
-  for (const char32_t code_point :
-       {U'\0', U'\u0009', U'\u0080', U'\u00C0', U'\u20AC', U'\u25C6', U'\U0001F600'}) {
-    EXPECT_FALSE(cp437_byte(code_point).has_value()) << static_cast<unsigned>(code_point);
   }
 }
 

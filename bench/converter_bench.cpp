@@ -18,10 +18,10 @@
 #include <span>
 #include <string>
 
-#include "converter.hpp"
+#include "converter/converter.hpp"
+#include "editions/profiles.hpp"
 #include "generated_screens.hpp"
 #include "in_memory.hpp"
-#include "profiles.hpp"
 
 namespace {
 
@@ -52,10 +52,10 @@ const std::string& art_mix() {
   return art;
 }
 
-void convert_all(const ravlin::EditionProfile& profile, const std::string& input,
+void convert_all(const ravlin::converter::EditionProfile& profile, const std::string& input,
                  CountingDrain& drain) {
-  ravlin::ByteSink sink(drain, piece);
-  ravlin::Converter converter(profile, sink);
+  ravlin::converter::ByteSink sink(drain, piece);
+  ravlin::converter::Converter converter(profile, sink);
   std::span<const std::uint8_t> rest(reinterpret_cast<const std::uint8_t*>(input.data()),
                                      input.size());
   while (!rest.empty()) {
@@ -67,11 +67,12 @@ void convert_all(const ravlin::EditionProfile& profile, const std::string& input
   sink.flush();
 }
 
-void run(benchmark::State& state, const ravlin::EditionProfile& profile, const std::string& input) {
+void run(benchmark::State& state, const ravlin::converter::EditionProfile& profile,
+         const std::string& input) {
   CountingDrain drain;
   try {
     convert_all(profile, input, drain);  // a parse error would make the figures meaningless
-  } catch (const ravlin::ParseError& error) {
+  } catch (const ravlin::converter::ParseError& error) {
     state.SkipWithError(error.what());
     return;
   }
@@ -87,15 +88,17 @@ void run(benchmark::State& state, const ravlin::EditionProfile& profile, const s
 }
 
 void register_all() {
-  using ravlin::edition_1_1;
-  using ravlin::edition_1_2;
-  static const ravlin::EditionProfile lenient_1_2 = ravlin::lenient(edition_1_2);
-  static const ravlin::EditionProfile lenient_1_1 = ravlin::lenient(edition_1_1);
+  using ravlin::editions::edition_1_1;
+  using ravlin::editions::edition_1_2;
+  static const ravlin::converter::EditionProfile lenient_1_2 =
+      ravlin::converter::lenient(edition_1_2);
+  static const ravlin::converter::EditionProfile lenient_1_1 =
+      ravlin::converter::lenient(edition_1_1);
   using ravlin::testing::art_for_1_1;
   using ravlin::testing::art_for_1_2;
   const struct {
     const char* name;
-    const ravlin::EditionProfile& profile;
+    const ravlin::converter::EditionProfile& profile;
     const std::string& (*input)();
   } benchmarks[] = {
       {"convert/plain_text/1.2", edition_1_2, plain_text},

@@ -1,10 +1,10 @@
 // SGR colour parameters turned into set-attribute and blink commands.
 #include <array>
 
-#include "attribute_colours.hpp"
-#include "converter.hpp"
+#include "converter/attribute_colours.hpp"
+#include "converter/converter.hpp"
 
-namespace ravlin {
+namespace ravlin::converter {
 
 namespace {
 
@@ -78,4 +78,4 @@ void Converter::apply_sgr() {
   write_rendition(rendition);
 }
 
-}  // namespace ravlin
+}  // namespace ravlin::converter

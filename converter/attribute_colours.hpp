@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-namespace ravlin {
+namespace ravlin::converter {
 
 // Colour numbers as the attribute byte holds them; 8 added is the bright
 // form (intensity), so a foreground or background is 0 to 15.
@@ -27,4 +27,4 @@ inline constexpr std::array<std::uint8_t, 8> sgr_to_attribute = {
     colour::black, colour::red,     colour::green, colour::yellow,
     colour::blue,  colour::magenta, colour::cyan,  colour::white};
 
-}  // namespace ravlin
+}  // namespace ravlin::converter

@@ -1,10 +1,10 @@
 // The scan of one read: literal bytes copied, runs of five or more equal
 // bytes compressed into repeat commands, escape sequences handed to the
 // parser, and the bytes 0x00 and 0x1A.
-#include "converter.hpp"
-#include "input_codes.hpp"
+#include "converter/converter.hpp"
+#include "converter/input_codes.hpp"
 
-namespace ravlin {
+namespace ravlin::converter {
 
 namespace {
 
@@ -60,4 +60,4 @@ Converter::ReadEnd Converter::convert_chunk(std::span<const std::uint8_t> read) 
   return ReadEnd::finished;
 }
 
-}  // namespace ravlin
+}  // namespace ravlin::converter

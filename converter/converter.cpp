@@ -2,16 +2,16 @@
 // to and including a line feed, at most one read's size, as a reader that
 // takes the input one line at a time would. Under the lenient rules, a
 // SAUCE record at the end of the input is cut off first.
-#include "converter.hpp"
+#include "converter/converter.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "input_codes.hpp"
-#include "sauce_record.hpp"
+#include "converter/input_codes.hpp"
+#include "converter/sauce_record.hpp"
 
-namespace ravlin {
+namespace ravlin::converter {
 
 namespace {
 
@@ -103,4 +103,4 @@ bool Converter::take_read(std::span<const std::uint8_t> read) {
   return !ended_;
 }
 
-}  // namespace ravlin
+}  // namespace ravlin::converter

@@ -11,12 +11,12 @@
 #include <string>
 #include <utility>
 
-#include "dropped_sequences.hpp"
-#include "output_codes.hpp"
-#include "profile.hpp"
-#include "sauce_record.hpp"
+#include "converter/dropped_sequences.hpp"
+#include "converter/output_codes.hpp"
+#include "converter/profile.hpp"
+#include "converter/sauce_record.hpp"
 
-namespace ravlin {
+namespace ravlin::converter {
 
 // A sequence the converter cannot translate. what() is the console text;
 // sequence() is the sequence as far as it was read, written readably
@@ -127,4 +127,4 @@ class Converter {
   std::unique_ptr<SauceCutter> sauce_;
 };
 
-}  // namespace ravlin
+}  // namespace ravlin::converter

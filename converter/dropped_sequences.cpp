@@ -1,10 +1,10 @@
-#include "dropped_sequences.hpp"
+#include "converter/dropped_sequences.hpp"
 
 #include <algorithm>
 
-#include "converter.hpp"
+#include "converter/converter.hpp"
 
-namespace ravlin {
+namespace ravlin::converter {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::vector<DroppedSequences> DroppedTally::kinds() const {
   return list;
 }
 
-}  // namespace ravlin
+}  // namespace ravlin::converter

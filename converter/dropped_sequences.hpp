@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace ravlin {
+namespace ravlin::converter {
 
 struct DroppedSequences {
   std::string kind;  // written readably
@@ -48,4 +48,4 @@ class DroppedTally {
   std::uint64_t total_ = 0;
 };
 
-}  // namespace ravlin
+}  // namespace ravlin::converter

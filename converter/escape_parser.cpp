@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "converter.hpp"
-#include "input_codes.hpp"
+#include "converter/converter.hpp"
+#include "converter/input_codes.hpp"
 
-namespace ravlin {
+namespace ravlin::converter {
 
 namespace {
 
@@ -295,4 +295,4 @@ void Converter::go_to() {
   write_goto(sink_, coordinate(slots_[0]), coordinate(slots_[1]));
 }
 
-}  // namespace ravlin
+}  // namespace ravlin::converter

@@ -1,29 +1,8 @@
-#include "output_codes.hpp"
+#include "converter/output_codes.hpp"
 
 #include <algorithm>
 
-namespace ravlin {
-
-ByteSink::ByteSink(Drain& drain, std::size_t capacity)
-    : drain_(drain),
-      capacity_(std::max(capacity, command_room)),
-      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity_)) {}
-
-void ByteSink::flush() {
-  if (used_ == 0) return;
-  drain_.drain({buffer_.get(), used_});
-  used_ = 0;
-}
-
-void ByteSink::write_slow(const std::uint8_t* bytes, std::size_t count) {
-  flush();
-  if (count >= capacity_) {
-    drain_.drain({bytes, count});
-    return;
-  }
-  std::memcpy(buffer_.get(), bytes, count);
-  used_ = count;
-}
+namespace ravlin::converter {
 
 namespace {
 
@@ -71,4 +50,4 @@ void write_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count) {
   sink.write(commands, std::size_t{2} * count);
 }
 
-}  // namespace ravlin
+}  // namespace ravlin::converter

@@ -1,5 +1,5 @@
-// The BBS file format: the Tarnel video control codes, and the buffered
-// byte sink that every byte of a BBS file goes through.
+// The BBS file format: the Tarnel video control codes, and the functions
+// that write every command byte of a BBS file.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,9 @@
 #include <memory>
 #include <span>
 
-namespace ravlin {
+#include "converter/byte_sink.hpp"
+
+namespace ravlin::converter {
 
 namespace code {
 inline constexpr std::uint8_t video = 0x16;         // introduces every two-byte video command
@@ -33,62 +35,6 @@ inline constexpr unsigned min_repeat = 5;
 inline constexpr unsigned max_repeat = 255;
 inline constexpr unsigned forbidden_repeat = 0x1A;
 }  // namespace code
-
-// Where a sink's full buffer goes. The driver's drain writes to the BBS
-// file; tests collect the bytes in memory.
-class Drain {
- public:
-  virtual void drain(std::span<const std::uint8_t> bytes) = 0;
-
- protected:
-  ~Drain() = default;
-};
-
-// Buffered output. A value handed to put() is cut to its low 8 bits.
-class ByteSink {
- public:
-  static constexpr std::size_t default_capacity = std::size_t{64} * 1024;
-  // The longest command; a sink never holds less.
-  static constexpr std::size_t command_room = 4;
-
-  explicit ByteSink(Drain& drain, std::size_t capacity = default_capacity);
-  ByteSink(const ByteSink&) = delete;
-  ByteSink& operator=(const ByteSink&) = delete;
-  ~ByteSink() = default;  // does not flush: the owner decides when bytes leave
-
-  void put(unsigned value) {
-    if (used_ == capacity_) flush();
-    buffer_[used_++] = static_cast<std::uint8_t>(value);
-  }
-
-  void write(const std::uint8_t* bytes, std::size_t count) {
-    if (count <= capacity_ - used_) {
-      std::memcpy(buffer_.get() + used_, bytes, count);
-      used_ += count;
-    } else {
-      write_slow(bytes, count);
-    }
-  }
-
-  // Room for the count bytes of one command, which the caller stores there.
-  // count is at most command_room.
-  std::uint8_t* take(std::size_t count) {
-    if (capacity_ - used_ < count) flush();
-    std::uint8_t* const room = buffer_.get() + used_;
-    used_ += count;
-    return room;
-  }
-
-  void flush();
-
- private:
-  void write_slow(const std::uint8_t* bytes, std::size_t count);
-
-  Drain& drain_;
-  std::size_t capacity_;
-  std::size_t used_ = 0;
-  std::unique_ptr<std::uint8_t[]> buffer_;
-};
 
 // The commands, byte for byte. Every command byte of a BBS file is written
 // by one of these.
@@ -126,4 +72,4 @@ inline void write_clear_screen(ByteSink& sink) {
   sink.put(code::clear_screen);
 }
 
-}  // namespace ravlin
+}  // namespace ravlin::converter

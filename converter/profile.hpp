@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace ravlin {
+namespace ravlin::converter {
 
 struct EditionProfile {
   std::string_view banner;    // written to the console first thing
@@ -26,4 +26,4 @@ constexpr EditionProfile lenient(EditionProfile profile) {
   return profile;
 }
 
-}  // namespace ravlin
+}  // namespace ravlin::converter

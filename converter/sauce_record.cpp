@@ -1,8 +1,8 @@
-#include "sauce_record.hpp"
+#include "converter/sauce_record.hpp"
 
 #include <string_view>
 
-namespace ravlin {
+namespace ravlin::converter {
 
 namespace {
 
@@ -27,4 +27,4 @@ std::size_t sauce_record_start(std::span<const std::uint8_t> bytes) {
   return record;
 }
 
-}  // namespace ravlin
+}  // namespace ravlin::converter

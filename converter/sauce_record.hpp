@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-namespace ravlin {
+namespace ravlin::converter {
 
 // Where the SAUCE record, with its comment block, at the end of bytes
 // starts, or bytes.size() when they end in none.
@@ -76,4 +76,4 @@ class SauceCutter {
   std::size_t size_ = 0;
 };
 
-}  // namespace ravlin
+}  // namespace ravlin::converter

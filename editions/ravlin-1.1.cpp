@@ -1,6 +1,6 @@
-#include "driver.hpp"
-#include "profiles.hpp"
+#include "editions/driver.hpp"
+#include "editions/profiles.hpp"
 
 int main(int argc, char** argv) {
-  return ravlin::run(ravlin::edition_1_1, argc, argv);
+  return ravlin::editions::run(ravlin::editions::edition_1_1, argc, argv);
 }

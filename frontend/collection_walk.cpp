@@ -1,4 +1,4 @@
-#include "collection_walk.hpp"
+#include "frontend/collection_walk.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

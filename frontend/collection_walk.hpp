@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "file_result.hpp"
-#include "output_naming.hpp"
+#include "frontend/file_result.hpp"
+#include "frontend/output_naming.hpp"
 
 namespace ravlin::frontend {
 

@@ -1,4 +1,4 @@
-#include "command_line.hpp"
+#include "frontend/command_line.hpp"
 
 #include <unistd.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "convert_command.hpp"
-#include "file_io.hpp"
-#include "text_format.hpp"
-#include "usage_error.hpp"
-#include "view_command.hpp"
+#include "frontend/convert_command.hpp"
+#include "frontend/text_format.hpp"
+#include "frontend/usage_error.hpp"
+#include "frontend/view_command.hpp"
+#include "system/file_io.hpp"
 
 #ifndef RAVLIN_VERSION
 #error "RAVLIN_VERSION is set by the build"
@@ -39,8 +39,8 @@ std::string command_name(const CLI::App& app) {
 }
 
 int usage_error(const std::string& command, const std::string& message) {
-  write_all(STDERR_FILENO, command + ": " + escape_field(message) + "\nTry '" + command +
-                               " --help' for more information.\n");
+  system::write_all(STDERR_FILENO, command + ": " + escape_field(message) + "\nTry '" + command +
+                                       " --help' for more information.\n");
   return status_usage;
 }
 
@@ -108,7 +108,7 @@ int run_command_line(int argc, const char* const* argv) {
     } catch (const UsageError& error) {
       return usage_error(std::string(program_name) + " " + command.app->get_name(), error.what());
     } catch (const std::exception& error) {
-      write_all(STDERR_FILENO, std::string(program_name) + ": " + error.what() + "\n");
+      system::write_all(STDERR_FILENO, std::string(program_name) + ": " + error.what() + "\n");
       return status_failed;
     }
   }

@@ -1,4 +1,4 @@
-#include "completions.hpp"
+#include "frontend/completions.hpp"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "file_io.hpp"
+#include "system/file_io.hpp"
 
 namespace ravlin::frontend {
 
@@ -31,7 +31,7 @@ void Completions::add(std::size_t job, FileResult result) {
 
 void Completions::take(std::vector<Done>& done) {
   std::uint64_t count = 0;
-  read_some(fd_, &count, sizeof count);
+  system::read_some(fd_, &count, sizeof count);
   done.clear();
   const std::lock_guard lock(mutex_);
   done.swap(waiting_);

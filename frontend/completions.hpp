@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "file_result.hpp"
+#include "frontend/file_result.hpp"
 
 namespace ravlin::frontend {
 

@@ -1,4 +1,4 @@
-#include "convert_command.hpp"
+#include "frontend/convert_command.hpp"
 
 #include <sched.h>
 #include <sys/stat.h>

@@ -16,21 +16,21 @@
 #include <optional>
 #include <vector>
 
-#include "collection_walk.hpp"
-#include "completions.hpp"
-#include "convert_command.hpp"
-#include "file_conversion.hpp"
-#include "file_io.hpp"
-#include "job_pool.hpp"
-#include "output_naming.hpp"
-#include "profiles.hpp"
-#include "progress_line.hpp"
-#include "run_report.hpp"
-#include "shared_outputs.hpp"
-#include "temporary_files.hpp"
-#include "termination_signals.hpp"
-#include "text_format.hpp"
-#include "usage_error.hpp"
+#include "editions/profiles.hpp"
+#include "frontend/collection_walk.hpp"
+#include "frontend/completions.hpp"
+#include "frontend/convert_command.hpp"
+#include "frontend/file_conversion.hpp"
+#include "frontend/job_pool.hpp"
+#include "frontend/output_naming.hpp"
+#include "frontend/progress_line.hpp"
+#include "frontend/run_report.hpp"
+#include "frontend/shared_outputs.hpp"
+#include "frontend/temporary_files.hpp"
+#include "frontend/termination_signals.hpp"
+#include "frontend/text_format.hpp"
+#include "frontend/usage_error.hpp"
+#include "system/file_io.hpp"
 
 namespace ravlin::frontend {
 
@@ -50,7 +50,7 @@ double seconds_since(Clock::time_point start) {
 
 // A failure of the whole run, on one line of standard error.
 void print_error(const std::string& message) {
-  write_all(STDERR_FILENO, "ravlin: " + escape_field(message) + "\n");
+  system::write_all(STDERR_FILENO, "ravlin: " + escape_field(message) + "\n");
 }
 
 void check_arguments(const ConvertOptions& options) {
@@ -81,9 +81,10 @@ void refuse_report_over_input(const ConvertOptions& options, const Collection& c
 }
 
 // The chosen edition, with the lenient rules when asked for.
-EditionProfile profile_for(const ConvertOptions& options) {
-  const EditionProfile& edition = options.edition == "1.1" ? edition_1_1 : edition_1_2;
-  return options.lenient ? lenient(edition) : edition;
+converter::EditionProfile profile_for(const ConvertOptions& options) {
+  const converter::EditionProfile& edition =
+      options.edition == "1.1" ? editions::edition_1_1 : editions::edition_1_2;
+  return options.lenient ? converter::lenient(edition) : edition;
 }
 
 class Run {
@@ -122,7 +123,7 @@ class Run {
 
   const ConvertOptions& options_;
   const Collection& collection_;
-  const EditionProfile profile_;
+  const converter::EditionProfile profile_;
   const ConversionSettings settings_;
   Console console_;
   ReportTable* table_;
@@ -240,7 +241,7 @@ int run_convert(const ConvertOptions& options) {
   settle_shared_outputs(collection, options.output_folder,
                         std::filesystem::current_path(no_folder).string());
 
-  std::optional<FileDescriptor> report_file;
+  std::optional<system::FileDescriptor> report_file;
   std::optional<ReportTable> table;
   if (!options.report.empty()) {
     refuse_report_over_input(options, collection);
@@ -272,7 +273,7 @@ int run_convert(const ConvertOptions& options) {
   if (!options.quiet && !filter_only) {
     const RunKind kind{
         .dry_run = options.dry_run, .lenient = options.lenient, .verify = options.verify};
-    write_all(STDERR_FILENO, summary_line(totals, seconds_since(start), kind) + "\n");
+    system::write_all(STDERR_FILENO, summary_line(totals, seconds_since(start), kind) + "\n");
   }
   return status;
 }

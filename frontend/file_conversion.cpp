@@ -1,4 +1,4 @@
-#include "file_conversion.hpp"
+#include "frontend/file_conversion.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <system_error>
 #include <vector>
 
-#include "file_io.hpp"
-#include "output_naming.hpp"
-#include "screen_compare.hpp"
+#include "frontend/output_naming.hpp"
+#include "screens/screen_compare.hpp"
+#include "system/file_io.hpp"
 
 namespace ravlin::frontend {
 
@@ -28,7 +28,7 @@ struct ReadFailure {
 };
 
 // The console message of a parse error, without its line end.
-std::string message_of(const ParseError& error) {
+std::string message_of(const converter::ParseError& error) {
   std::string message = error.what();
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
     message.pop_back();
@@ -36,16 +36,16 @@ std::string message_of(const ParseError& error) {
   return message;
 }
 
-FileResult parse_failure(const ParseError& error, std::uint64_t input_bytes) {
+FileResult parse_failure(const converter::ParseError& error, std::uint64_t input_bytes) {
   FileResult result = failed(message_of(error), input_bytes);
   result.sequence = error.sequence();
   return result;
 }
 
 // "ESC [ 7 h ×1, ESC [ … t ×212".
-std::string list_of(const std::vector<DroppedSequences>& kinds) {
+std::string list_of(const std::vector<converter::DroppedSequences>& kinds) {
   std::string list;
-  for (const DroppedSequences& kind : kinds) {
+  for (const converter::DroppedSequences& kind : kinds) {
     if (!list.empty()) list += ", ";
     list += kind.kind + " \u00D7" + std::to_string(kind.count);
   }
@@ -64,7 +64,7 @@ void OutputDrain::drain(std::span<const std::uint8_t> bytes) {
   bytes_ += bytes.size();
   if (screen_ != nullptr) screen_->feed(bytes);
   if (fd_ < 0 || error_ != 0) return;
-  error_ = write_all(fd_, bytes.data(), bytes.size());
+  error_ = system::write_all(fd_, bytes.data(), bytes.size());
 }
 
 FileConversion::FileConversion(const ConversionSettings& settings, TemporaryFiles& temporaries,
@@ -100,21 +100,22 @@ void ScreenCheck::compare_into(FileResult& result) {
   }
   original_.finish();
   converted_.finish();
-  const ScreenDifference difference = compare_screens(original_.screen(), converted_.screen());
+  const screens::ScreenDifference difference =
+      screens::compare_screens(original_.screen(), converted_.screen());
   result.verified = true;
   result.cells_differing = difference.cells;
-  result.first_difference = describe_first_difference(difference);
+  result.first_difference = screens::describe_first_difference(difference);
 }
 
 void FileConversion::convert_stream(int source) {
-  Converter converter(*settings_.profile, sink_);
+  converter::Converter converter(*settings_.profile, sink_);
   if (settings_.verify) {
     check_.emplace(settings_.profile->lenient);
     drain_.also_draw(&check_->converted());
   }
   bytes_read_ = 0;
   for (;;) {
-    const ssize_t got = read_some(source, block_.get(), read_block);
+    const ssize_t got = system::read_some(source, block_.get(), read_block);
     if (got < 0) throw ReadFailure{errno};
     if (got == 0) {
       converter.finish();
@@ -155,7 +156,7 @@ FileResult FileConversion::convert_standard_input() {
   drain_.start(settings_.dry_run ? -1 : STDOUT_FILENO);
   try {
     convert_stream(STDIN_FILENO);
-  } catch (const ParseError& error) {
+  } catch (const converter::ParseError& error) {
     // What went out before the error cannot be taken back; the rest is dropped.
     abandon_output();
     return parse_failure(error, bytes_read_);
@@ -175,7 +176,7 @@ FileResult FileConversion::convert_file(const Input& input) {
   const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY |
                     (input.kind == InputKind::found ? O_NOFOLLOW | O_NONBLOCK : 0);
   const std::string path = input.path();
-  const FileDescriptor source(::open(path.c_str(), flags));
+  const system::FileDescriptor source(::open(path.c_str(), flags));
   if (!source.is_open()) {
     if (input.kind == InputKind::found && errno == ELOOP) {
       return skipped("symbolic link, not followed");
@@ -196,7 +197,7 @@ FileResult FileConversion::convert_file(const Input& input) {
   if (::lstat(output.c_str(), &existing) == 0) {
     // A link under the BBS name counts by what it leads to.
     const bool reached = !S_ISLNK(existing.st_mode) || ::stat(output.c_str(), &existing) == 0;
-    if (reached && same_file(status, existing)) {
+    if (reached && system::same_file(status, existing)) {
       return failed("refused: " + output + " is the input itself", size);
     }
     if (!settings_.force) return skipped(output + " exists", size);
@@ -206,20 +207,20 @@ FileResult FileConversion::convert_file(const Input& input) {
 
 FileResult FileConversion::write_bbs_file(const std::string& path, int source, std::uint64_t size,
                                           const std::string& output) {
-  FileDescriptor target(settings_.dry_run ? -1 : temporaries_.create(slot_, output));
+  system::FileDescriptor target(settings_.dry_run ? -1 : temporaries_.create(slot_, output));
   if (!settings_.dry_run && !target.is_open() && errno == ENOENT) {
     // The first BBS file of a folder under -o makes the folder.
     if (const int error = make_folders(std::string(folder_of(output))); error != 0) {
       return failed(cant("create folder", folder_of(output), error), size);
     }
-    target = FileDescriptor(temporaries_.create(slot_, output));
+    target = system::FileDescriptor(temporaries_.create(slot_, output));
   }
   if (!settings_.dry_run && !target.is_open()) return failed(cant("create", output, errno), size);
   drain_.start(target.get());
 
   try {
     convert_stream(source);
-  } catch (const ParseError& error) {
+  } catch (const converter::ParseError& error) {
     abandon_output();
     temporaries_.discard(slot_);
     return parse_failure(error, size);

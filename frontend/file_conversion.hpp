@@ -9,12 +9,12 @@
 #include <span>
 #include <string>
 
-#include "ansi_screen.hpp"
-#include "bbs_screen.hpp"
-#include "collection_walk.hpp"
-#include "converter.hpp"
-#include "file_result.hpp"
-#include "temporary_files.hpp"
+#include "converter/converter.hpp"
+#include "frontend/collection_walk.hpp"
+#include "frontend/file_result.hpp"
+#include "frontend/temporary_files.hpp"
+#include "screens/ansi_terminal.hpp"
+#include "screens/bbs_terminal.hpp"
 
 namespace ravlin::frontend {
 
@@ -23,7 +23,7 @@ namespace ravlin::frontend {
 int make_folders(const std::string& folder);
 
 struct ConversionSettings {
-  const EditionProfile* profile;
+  const converter::EditionProfile* profile;
   std::string output_folder;  // empty: each BBS file beside its input
   bool force;                 // an existing BBS file is replaced
   bool dry_run;               // converted in memory, nothing written
@@ -32,7 +32,7 @@ struct ConversionSettings {
 
 // Where the sink's bytes go: a file descriptor, or nowhere when only
 // counted. Remembers the first write error; nothing is written after it.
-class OutputDrain final : public Drain {
+class OutputDrain final : public converter::Drain {
  public:
   void start(int fd) {
     fd_ = fd;
@@ -40,7 +40,7 @@ class OutputDrain final : public Drain {
     error_ = 0;
   }
   void stop_writing() { fd_ = -1; }
-  void also_draw(BbsTerminal* screen) { screen_ = screen; }
+  void also_draw(screens::BbsTerminal* screen) { screen_ = screen; }
   void drain(std::span<const std::uint8_t> bytes) override;
   std::uint64_t bytes() const { return bytes_; }
   int error() const { return error_; }
@@ -49,7 +49,7 @@ class OutputDrain final : public Drain {
   int fd_ = -1;
   std::uint64_t bytes_ = 0;
   int error_ = 0;
-  BbsTerminal* screen_ = nullptr;
+  screens::BbsTerminal* screen_ = nullptr;
 };
 
 // The two screens --verify compares: the input as an ANSI terminal draws
@@ -57,18 +57,18 @@ class OutputDrain final : public Drain {
 class ScreenCheck {
  public:
   explicit ScreenCheck(bool lenient)
-      : sauce_(lenient ? std::make_unique<SauceCutter>() : nullptr) {}
+      : sauce_(lenient ? std::make_unique<converter::SauceCutter>() : nullptr) {}
   void take_input(std::span<const std::uint8_t> bytes);
-  BbsTerminal& converted() { return converted_; }
+  screens::BbsTerminal& converted() { return converted_; }
   // Both have ended: adds the comparison to result.
   void compare_into(FileResult& result);
 
  private:
-  AnsiTerminal original_;
-  BbsTerminal converted_;
+  screens::AnsiTerminal original_;
+  screens::BbsTerminal converted_;
   // Under the lenient rules a SAUCE record at the end is no more drawn
   // than it is converted.
-  std::unique_ptr<SauceCutter> sauce_;
+  std::unique_ptr<converter::SauceCutter> sauce_;
 };
 
 class FileConversion {
@@ -100,7 +100,7 @@ class FileConversion {
   std::optional<ScreenCheck> check_;  // --verify, for the file being converted
   std::unique_ptr<std::uint8_t[]> block_;
   OutputDrain drain_;
-  ByteSink sink_;
+  converter::ByteSink sink_;
 };
 
 }  // namespace ravlin::frontend

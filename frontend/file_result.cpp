@@ -1,4 +1,4 @@
-#include "file_result.hpp"
+#include "frontend/file_result.hpp"
 
 #include <array>
 #include <cstring>

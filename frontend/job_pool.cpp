@@ -1,4 +1,4 @@
-#include "job_pool.hpp"
+#include "frontend/job_pool.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "output_naming.hpp"
+#include "frontend/output_naming.hpp"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "progress_line.hpp"
+#include "frontend/progress_line.hpp"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cmath>
 
-#include "file_io.hpp"
-#include "text_format.hpp"
+#include "frontend/text_format.hpp"
+#include "system/file_io.hpp"
 
 namespace ravlin::frontend {
 
@@ -45,7 +45,7 @@ void Console::line(std::string_view text) {
   std::string whole = drawn_ ? std::string(erase_line) : std::string();
   drawn_ = false;
   whole.append(text).append("\n");
-  write_all(STDERR_FILENO, whole);
+  system::write_all(STDERR_FILENO, whole);
 }
 
 void Console::progress(const Progress& progress) {
@@ -54,13 +54,13 @@ void Console::progress(const Progress& progress) {
   // One column fewer than the terminal has, so that the cursor never wraps.
   const std::size_t width = terminal_width();
   if (text.size() >= width) text.resize(width > 1 ? width - 1 : 0);
-  write_all(STDERR_FILENO, std::string(erase_line) + text);
+  system::write_all(STDERR_FILENO, std::string(erase_line) + text);
   drawn_ = true;
 }
 
 void Console::erase_progress() {
   if (!drawn_) return;
-  write_all(STDERR_FILENO, erase_line);
+  system::write_all(STDERR_FILENO, erase_line);
   drawn_ = false;
 }
 

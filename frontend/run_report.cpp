@@ -1,11 +1,11 @@
-#include "run_report.hpp"
+#include "frontend/run_report.hpp"
 
 #include <array>
 #include <utility>
 
-#include "file_io.hpp"
-#include "output_naming.hpp"
-#include "text_format.hpp"
+#include "frontend/output_naming.hpp"
+#include "frontend/text_format.hpp"
+#include "system/file_io.hpp"
 
 namespace ravlin::frontend {
 
@@ -112,7 +112,7 @@ void ReportTable::add(const ReportRow& row) {
 }
 
 int ReportTable::flush() {
-  if (error_ == 0) error_ = write_all(fd_, buffer_);
+  if (error_ == 0) error_ = system::write_all(fd_, buffer_);
   buffer_.clear();
   return error_;
 }

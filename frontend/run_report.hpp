@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "collection_walk.hpp"
-#include "file_result.hpp"
-#include "progress_line.hpp"
+#include "frontend/collection_walk.hpp"
+#include "frontend/file_result.hpp"
+#include "frontend/progress_line.hpp"
 
 namespace ravlin::frontend {
 

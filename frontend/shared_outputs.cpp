@@ -1,4 +1,4 @@
-#include "shared_outputs.hpp"
+#include "frontend/shared_outputs.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "output_naming.hpp"
+#include "frontend/output_naming.hpp"
 
 namespace ravlin::frontend {
 

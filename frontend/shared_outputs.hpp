@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "collection_walk.hpp"
+#include "frontend/collection_walk.hpp"
 
 namespace ravlin::frontend {
 

@@ -1,4 +1,4 @@
-#include "temporary_files.hpp"
+#include "frontend/temporary_files.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "output_naming.hpp"
+#include "frontend/output_naming.hpp"
 
 namespace ravlin::frontend {
 

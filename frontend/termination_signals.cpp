@@ -1,4 +1,4 @@
-#include "termination_signals.hpp"
+#include "frontend/termination_signals.hpp"
 
 #include <sys/signalfd.h>
 #include <unistd.h>

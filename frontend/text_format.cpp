@@ -1,4 +1,4 @@
-#include "text_format.hpp"
+#include "frontend/text_format.hpp"
 
 #include <array>
 #include <cstdio>

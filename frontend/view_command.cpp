@@ -1,4 +1,4 @@
-#include "view_command.hpp"
+#include "frontend/view_command.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,13 +14,13 @@
 #include <string>
 #include <string_view>
 
-#include "bbs_screen.hpp"
-#include "file_io.hpp"
-#include "file_result.hpp"
-#include "screen_render.hpp"
-#include "termination_signals.hpp"
-#include "text_format.hpp"
-#include "usage_error.hpp"
+#include "frontend/file_result.hpp"
+#include "frontend/termination_signals.hpp"
+#include "frontend/text_format.hpp"
+#include "frontend/usage_error.hpp"
+#include "screens/bbs_terminal.hpp"
+#include "screens/screen_render.hpp"
+#include "system/file_io.hpp"
 
 namespace ravlin::frontend {
 
@@ -41,14 +41,14 @@ constexpr const char* description =
 void print_error(std::string_view name, std::string_view reason) {
   std::string line = "ravlin view: " + escape_field(name) + ": ";
   line.append(reason).append("\n");
-  write_all(STDERR_FILENO, line);
+  system::write_all(STDERR_FILENO, line);
 }
 
 // Reads source to its end, or until the screen can take no more, into
 // terminal. 0, or the error number of a failed read.
-int draw_stream(int source, BbsTerminal& terminal, std::uint8_t* block) {
+int draw_stream(int source, screens::BbsTerminal& terminal, std::uint8_t* block) {
   while (!terminal.screen().overflowed()) {
-    const ssize_t got = read_some(source, block, read_block);
+    const ssize_t got = system::read_some(source, block, read_block);
     if (got < 0) return errno;
     if (got == 0) break;
     terminal.feed({block, static_cast<std::size_t>(got)});
@@ -73,16 +73,16 @@ void check_arguments(const ViewOptions& options) {
 
 // The screen a file draws; none when it cannot be read, which has then
 // been said on standard error.
-std::optional<Screen> draw_file(const std::string& path, std::string_view name,
-                                std::uint8_t* block) {
+std::optional<screens::Screen> draw_file(const std::string& path, std::string_view name,
+                                         std::uint8_t* block) {
   const bool standard_input = path == "-";
-  const FileDescriptor file(standard_input ? -1
-                                           : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  const system::FileDescriptor file(
+      standard_input ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (!standard_input && !file.is_open()) {
     print_error(name, std::strerror(errno));
     return std::nullopt;
   }
-  BbsTerminal terminal;
+  screens::BbsTerminal terminal;
   if (const int error = draw_stream(standard_input ? STDIN_FILENO : file.get(), terminal, block);
       error != 0) {
     print_error(name, std::strerror(error));
@@ -108,13 +108,13 @@ int run_view(const ViewOptions& options) {
   check_arguments(options);
   ignore_write_signals();
   const bool headers = options.paths.size() > 1;
-  const Glyphs glyphs = options.raw ? Glyphs::raw : Glyphs::utf8;
+  const screens::Glyphs glyphs = options.raw ? screens::Glyphs::raw : screens::Glyphs::utf8;
   const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(read_block);
   int status = 0;
   bool shown_any = false;
   for (const std::string& path : options.paths) {
     const std::string_view name = path == "-" ? standard_input_name : std::string_view(path);
-    const std::optional<Screen> screen = draw_file(path, name, block.get());
+    const std::optional<screens::Screen> screen = draw_file(path, name, block.get());
     if (!screen) {
       status = status_failed;
       continue;
@@ -122,15 +122,16 @@ int run_view(const ViewOptions& options) {
     std::string out;
     if (headers) out = (shown_any ? "\n==> " : "==> ") + escape_field(name) + " <==\n";
     shown_any = true;
-    out += render_screen(*screen, glyphs);
-    if (const int error = write_all(STDOUT_FILENO, out); error != 0) {
+    out += screens::render_screen(*screen, glyphs);
+    if (const int error = system::write_all(STDOUT_FILENO, out); error != 0) {
       if (error == EPIPE) end_by_broken_pipe();
-      write_all(STDERR_FILENO, "ravlin view: " + cant("write", "standard output", error) + "\n");
+      system::write_all(STDERR_FILENO,
+                        "ravlin view: " + cant("write", "standard output", error) + "\n");
       return status_failed;
     }
     if (screen->overflowed()) {
-      print_error(name,
-                  "more than " + format_count(Screen::max_rows) + " rows; the rest is not drawn");
+      print_error(name, "more than " + format_count(screens::Screen::max_rows) +
+                            " rows; the rest is not drawn");
     }
   }
   return status;

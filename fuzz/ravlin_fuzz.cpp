@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "converter.hpp"
+#include "converter/converter.hpp"
+#include "editions/profiles.hpp"
 #include "hex.hpp"
 #include "in_memory.hpp"
-#include "profiles.hpp"
 #include "reference_model.hpp"
 
 namespace {
@@ -34,35 +34,36 @@ using ravlin::testing::outcome_of;
 // A size byte of 0 feeds an empty piece before a piece of one byte.
 struct Feeding {
   std::vector<std::size_t> pieces;
-  std::size_t sink_capacity = ravlin::ByteSink::default_capacity;
+  std::size_t sink_capacity = ravlin::converter::ByteSink::default_capacity;
 };
 
 // dropped, when given, gets the kinds of sequences the lenient rules dropped.
-Outcome convert(const ravlin::EditionProfile& profile, std::span<const std::uint8_t> file,
-                const Feeding& feeding, std::string* dropped = nullptr) {
+Outcome convert(const ravlin::converter::EditionProfile& profile,
+                std::span<const std::uint8_t> file, const Feeding& feeding,
+                std::string* dropped = nullptr) {
   MemoryDrain drain;
-  ravlin::ByteSink sink(drain, feeding.sink_capacity);
-  ravlin::Converter converter(profile, sink);
-  auto outcome =
-      outcome_of<Outcome>(converter, sink, drain, [file, &feeding](ravlin::Converter& running) {
-        std::span<const std::uint8_t> rest = file;
-        bool more = true;
-        for (std::size_t turn = 0; more && !rest.empty(); ++turn) {
-          std::size_t size = rest.size();
-          if (!feeding.pieces.empty()) {
-            size = feeding.pieces[turn % feeding.pieces.size()];
-            if (size == 0) {
-              more = running.feed({});
-              size = 1;
-              if (!more) break;
-            }
-            size = std::min(size, rest.size());
-          }
-          more = running.feed(rest.first(size));
-          rest = rest.subspan(size);
-        }
-        if (more) running.finish();
-      });
+  ravlin::converter::ByteSink sink(drain, feeding.sink_capacity);
+  ravlin::converter::Converter converter(profile, sink);
+  auto outcome = outcome_of<Outcome>(converter, sink, drain,
+                                     [file, &feeding](ravlin::converter::Converter& running) {
+                                       std::span<const std::uint8_t> rest = file;
+                                       bool more = true;
+                                       for (std::size_t turn = 0; more && !rest.empty(); ++turn) {
+                                         std::size_t size = rest.size();
+                                         if (!feeding.pieces.empty()) {
+                                           size = feeding.pieces[turn % feeding.pieces.size()];
+                                           if (size == 0) {
+                                             more = running.feed({});
+                                             size = 1;
+                                             if (!more) break;
+                                           }
+                                           size = std::min(size, rest.size());
+                                         }
+                                         more = running.feed(rest.first(size));
+                                         rest = rest.subspan(size);
+                                       }
+                                       if (more) running.finish();
+                                     });
   if (dropped != nullptr) *dropped = dropped_lines(converter.dropped());
   return outcome;
 }
@@ -91,8 +92,8 @@ void expect_same(const char* what, const char* name_a, const Outcome& a, const c
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::uint8_t header = data[0];
-  const ravlin::EditionProfile& profile =
-      (header & 1) != 0 ? ravlin::edition_1_1 : ravlin::edition_1_2;
+  const ravlin::converter::EditionProfile& profile =
+      (header & 1) != 0 ? ravlin::editions::edition_1_1 : ravlin::editions::edition_1_2;
   const std::size_t size_bytes = std::min<std::size_t>((header >> 1) & 7, size - 1);
 
   Feeding pieces;
@@ -111,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The lenient rules never stop on a sequence, and neither their output
   // nor what they drop depends on how the input is fed.
-  const ravlin::EditionProfile loose = ravlin::lenient(profile);
+  const ravlin::converter::EditionProfile loose = ravlin::converter::lenient(profile);
   std::string dropped_whole;
   std::string dropped_cut;
   const Outcome loose_whole = convert(loose, file, Feeding{}, &dropped_whole);

@@ -24,7 +24,7 @@ done
 collection="$scratch/collection"
 mkdir -p "$collection/art/pack" "$collection/out/pack"
 cp samples/MENU.GBS "$collection/art/"
-cp tests/screens/*.GBS "$collection/art/pack/"
+cp tests/edition_screens/*.GBS "$collection/art/pack/"
 cp samples/MENU.GBS "$collection/art/pack/TWIN.ans"
 cp samples/MENU.GBS "$collection/art/pack/TWIN.ANS"
 echo older >"$collection/out/pack/ROAD.Bbs"
@@ -36,5 +36,5 @@ cmp samples/MENU.GBS "$collection/art/MENU.GBS"
 cmp "$scratch/1.2/MENU.Bbs" "$collection/out/MENU.Bbs"
 grep -q '^older$' "$collection/out/pack/ROAD.Bbs"
 test "$(wc -l <"$collection/report.tsv")" -eq 9
-"${memcheck[@]}" build/debug/tests/core/core_tests
-"${memcheck[@]}" build/debug/tests/view/view_tests
+"${memcheck[@]}" build/debug/tests/converter/converter_tests
+"${memcheck[@]}" build/debug/tests/screens/screens_tests

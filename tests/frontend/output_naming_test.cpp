@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "output_naming.hpp"
+#include "frontend/output_naming.hpp"
 
 namespace ravlin::frontend {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "run_report.hpp"
-#include "text_format.hpp"
+#include "frontend/run_report.hpp"
+#include "frontend/text_format.hpp"
 
 namespace ravlin::frontend {
 namespace {

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "converter.hpp"
+#include "converter/converter.hpp"
+#include "editions/profiles.hpp"
 #include "in_memory.hpp"
-#include "profiles.hpp"
 
 namespace ravlin::testing {
 namespace {
@@ -136,11 +136,11 @@ struct Converted {
 };
 
 // Converts bytes the way the programs do, in pieces of 128 KiB.
-Converted convert(const EditionProfile& profile, const std::string& bytes) {
+Converted convert(const converter::EditionProfile& profile, const std::string& bytes) {
   constexpr std::size_t piece = std::size_t{128} << 10;
   CountingDrain drain;
-  ByteSink sink(drain);
-  Converter converter(profile, sink);
+  converter::ByteSink sink(drain);
+  converter::Converter converter(profile, sink);
   Converted converted;
   try {
     std::span<const std::uint8_t> rest(reinterpret_cast<const std::uint8_t*>(bytes.data()),
@@ -151,7 +151,7 @@ Converted convert(const EditionProfile& profile, const std::string& bytes) {
       rest = rest.subspan(take);
     }
     converter.finish();
-  } catch (const ParseError& error) {
+  } catch (const converter::ParseError& error) {
     converted.error = std::string(error.what()) + " at " + error.sequence();
   }
   sink.flush();
@@ -179,7 +179,7 @@ double ratio(std::size_t part, std::size_t whole) {
 TEST(GeneratedArt, HasTheFiguresOfRealArt) {
   const std::string bytes = art_sample(art_for_1_2);
   const Figures f = measure(bytes);
-  const Converted converted = convert(edition_1_2, bytes);
+  const Converted converted = convert(editions::edition_1_2, bytes);
   ASSERT_EQ(converted.error, "");
   const double few = f.share('u') + f.share('H') + f.share('D') + f.share('B') + f.share('J');
   expect_figures({
@@ -210,7 +210,7 @@ TEST(GeneratedArt, HasTheFiguresOfRealArt) {
 TEST(GeneratedArt, OneOneArtKeepsTheFiguresWithoutCursorSave) {
   const std::string bytes = art_sample(art_for_1_1);
   const Figures f = measure(bytes);
-  const Converted converted = convert(edition_1_1, bytes);
+  const Converted converted = convert(editions::edition_1_1, bytes);
   ASSERT_EQ(converted.error, "");
   EXPECT_EQ(f.share('s') + f.share('u'), 0);
   expect_figures({
@@ -257,7 +257,7 @@ TEST(GeneratedArt, PlainTextConvertsToItself) {
   const Figures f = measure(text);
   EXPECT_EQ(f.sequences, 0);
   EXPECT_EQ(f.bytes_in_runs, 0);
-  EXPECT_EQ(convert(edition_1_2, text).output, text.size());
+  EXPECT_EQ(convert(editions::edition_1_2, text).output, text.size());
 }
 
 // The size below which share of the sizes lie.

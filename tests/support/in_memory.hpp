@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "converter.hpp"
+#include "converter/converter.hpp"
 
 namespace ravlin::testing {
 
-class MemoryDrain final : public Drain {
+class MemoryDrain final : public converter::Drain {
  public:
   void drain(std::span<const std::uint8_t> bytes) override {
     written.insert(written.end(), bytes.begin(), bytes.end());
@@ -22,7 +22,7 @@ class MemoryDrain final : public Drain {
 };
 
 // A drain that only counts the bytes, for conversions too large to keep.
-class CountingDrain final : public Drain {
+class CountingDrain final : public converter::Drain {
  public:
   void drain(std::span<const std::uint8_t> bytes) override { written += bytes.size(); }
   std::size_t written = 0;
@@ -32,11 +32,12 @@ class CountingDrain final : public Drain {
 // output, console, ended and reads): the bytes that reached the drain, the
 // parse-error message if one stopped it, and the converter's stop state.
 template <typename Result, typename Feed>
-Result outcome_of(Converter& converter, ByteSink& sink, MemoryDrain& drain, Feed feed) {
+Result outcome_of(converter::Converter& converter, converter::ByteSink& sink, MemoryDrain& drain,
+                  Feed feed) {
   Result result;
   try {
     feed(converter);
-  } catch (const ParseError& error) {
+  } catch (const converter::ParseError& error) {
     result.console = error.what();
   }
   sink.flush();
@@ -48,9 +49,9 @@ Result outcome_of(Converter& converter, ByteSink& sink, MemoryDrain& drain, Feed
 
 // What the lenient rules dropped: a line "kind xcount" a kind, in the
 // order first met.
-inline std::string dropped_lines(const DroppedTally& tally) {
+inline std::string dropped_lines(const converter::DroppedTally& tally) {
   std::string lines;
-  for (const DroppedSequences& kind : tally.kinds()) {
+  for (const converter::DroppedSequences& kind : tally.kinds()) {
     lines += kind.kind + " x" + std::to_string(kind.count) + "\n";
   }
   return lines;

@@ -11,7 +11,7 @@ struct Stopped {};
 
 class Model {
  public:
-  Model(const EditionProfile& profile, std::span<const std::uint8_t> file)
+  Model(const converter::EditionProfile& profile, std::span<const std::uint8_t> file)
       : profile_(profile), file_(file), buffer_(profile.read_limit) {}
 
   Outcome run() {
@@ -199,7 +199,7 @@ class Model {
   static bool is_digit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
   void put(std::uint8_t byte) { outcome_.output.push_back(byte); }
 
-  const EditionProfile profile_;
+  const converter::EditionProfile profile_;
   std::span<const std::uint8_t> file_;
   std::size_t next_ = 0;
   bool at_end_of_file_ = false;
@@ -211,7 +211,7 @@ class Model {
 
 }  // namespace
 
-Outcome convert(const EditionProfile& profile, std::span<const std::uint8_t> file) {
+Outcome convert(const converter::EditionProfile& profile, std::span<const std::uint8_t> file) {
   return Model(profile, file).run();
 }
 

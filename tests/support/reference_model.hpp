@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "profile.hpp"
+#include "converter/profile.hpp"
 
 namespace ravlin::reference {
 
@@ -21,6 +21,6 @@ struct Outcome {
 
 // Converts a whole GBS file the way the program does: one line at a time
 // into a zeroed buffer of profile.read_limit bytes.
-Outcome convert(const EditionProfile& profile, std::span<const std::uint8_t> file);
+Outcome convert(const converter::EditionProfile& profile, std::span<const std::uint8_t> file);
 
 }  // namespace ravlin::reference

@@ -1,4 +1,4 @@
-// The screen files of tests/screens, and the SAUCE record that art editors
+// The screen files of tests/edition_screens, and the SAUCE record that art editors
 // append to a screen.
 #pragma once
 
@@ -12,7 +12,7 @@
 
 namespace ravlin::testing {
 
-// The bytes of tests/screens/name; throws when there is no such file, so
+// The bytes of tests/edition_screens/name; throws when there is no such file, so
 // that a test never passes on an empty screen.
 inline Bytes read_screen_fixture(const std::string& name) {
   std::ifstream file(std::string(RAVLIN_SCREEN_FIXTURES) + "/" + name, std::ios::binary);

@@ -1,0 +1,69 @@
+// The buffered sink that every byte of a BBS file goes through, and the
+// drain its full buffer goes to.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+
+namespace ravlin::converter {
+
+// Where a sink's full buffer goes. The driver's drain writes to the BBS
+// file; tests collect the bytes in memory.
+class Drain {
+ public:
+  virtual void drain(std::span<const std::uint8_t> bytes) = 0;
+
+ protected:
+  ~Drain() = default;
+};
+
+// Buffered output. A value handed to put() is cut to its low 8 bits.
+class ByteSink {
+ public:
+  static constexpr std::size_t default_capacity = std::size_t{64} * 1024;
+  // The longest command; a sink never holds less.
+  static constexpr std::size_t command_room = 4;
+
+  explicit ByteSink(Drain& drain, std::size_t capacity = default_capacity);
+  ByteSink(const ByteSink&) = delete;
+  ByteSink& operator=(const ByteSink&) = delete;
+  ~ByteSink() = default;  // does not flush: the owner decides when bytes leave
+
+  void put(unsigned value) {
+    if (used_ == capacity_) flush();
+    buffer_[used_++] = static_cast<std::uint8_t>(value);
+  }
+
+  void write(const std::uint8_t* bytes, std::size_t count) {
+    if (count <= capacity_ - used_) {
+      std::memcpy(buffer_.get() + used_, bytes, count);
+      used_ += count;
+    } else {
+      write_slow(bytes, count);
+    }
+  }
+
+  // Room for the count bytes of one command, which the caller stores there.
+  // count is at most command_room.
+  std::uint8_t* take(std::size_t count) {
+    if (capacity_ - used_ < count) flush();
+    std::uint8_t* const room = buffer_.get() + used_;
+    used_ += count;
+    return room;
+  }
+
+  void flush();
+
+ private:
+  void write_slow(const std::uint8_t* bytes, std::size_t count);
+
+  Drain& drain_;
+  std::size_t capacity_;
+  std::size_t used_ = 0;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+};
+
+}  // namespace ravlin::converter

@@ -1,0 +1,473 @@
+#include "screens/ansi_terminal.hpp"
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "converter/input_codes.hpp"
+
+namespace ravlin::screens {
+
+namespace {
+
+constexpr std::uint8_t tab = 0x09;
+
+// Bytes the terminal takes as controls; every other byte is a glyph.
+bool is_control(std::uint8_t byte) {
+  return byte == 0x07 || byte == 0x08 || byte == tab || byte == converter::input::line_feed ||
+         byte == 0x0D;
+}
+
+// A byte drawn with a glyph outside ASCII goes to libvterm as a character
+// of its own, U+0100 plus the byte, and is read back as that byte. It takes
+// one column, as its code page 437 glyph does, and libvterm measures it at
+// once: the glyphs themselves (box lines and blocks, mostly) would each be
+// looked up in its tables of character widths, which was a tenth of what
+// drawing art cost.
+constexpr char32_t drawn_byte_base = 0x100;
+
+// A byte as libvterm is given it: controls and ASCII as they are, every
+// other byte as U+0100 plus the byte, in UTF-8.
+void append(std::string& out, std::uint8_t byte) {
+  if ((byte >= 0x20 && byte < 0x7F) || is_control(byte) || byte == converter::input::escape) {
+    out += static_cast<char>(byte);
+  } else {
+    const char32_t character = drawn_byte_base + byte;
+    out += static_cast<char>(0xC0 | (character >> 6));
+    out += static_cast<char>(0x80 | (character & 0x3F));
+  }
+}
+
+// The byte a cell libvterm drew shows.
+std::uint8_t drawn_byte(char32_t character) {
+  if (character == 0) return ' ';
+  if (character >= drawn_byte_base && character < drawn_byte_base + 0x100) {
+    return static_cast<std::uint8_t>(character - drawn_byte_base);
+  }
+  return character < 0x80 ? static_cast<std::uint8_t>(character) : '?';
+}
+
+// libvterm keeps the code points of one write on its stack.
+constexpr std::size_t largest_write = 4096;
+
+void write_to_terminal(VTerm* vt, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t size = std::min(bytes.size(), largest_write);
+    vterm_input_write(vt, bytes.data(), size);
+    bytes.remove_prefix(size);
+  }
+}
+
+constexpr int columns = static_cast<int>(Screen::width);
+// libvterm is given one row more than a Screen may have: what lands there
+// went below the screen's last row, and is dropped.
+constexpr int most_rows = static_cast<int>(Screen::max_rows) + 1;
+constexpr int first_rows = 64;
+
+}  // namespace
+
+struct AnsiTerminal::Emulator {
+  Emulator();
+  ~Emulator() { vterm_free(vt); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+  Emulator(Emulator&&) = delete;
+  Emulator& operator=(Emulator&&) = delete;
+
+  void take(std::uint8_t byte);
+  void take_in_sequence(std::uint8_t byte);
+  void end_sequence(std::uint8_t final_byte);
+  void end_control_sequence(std::uint8_t final_byte);
+
+  void flush_text();
+  void pass_sequence();
+  VTermPos cursor() const;
+  void make_room(long rows_needed);
+
+  // libvterm's state layer calls these; the cells are kept here.
+  void put_glyph(const VTermGlyphInfo& info, VTermPos at);
+  void move_cursor(VTermPos at);
+  void erase(VTermRect rect);
+  void move_rect(VTermRect destination, VTermRect source);
+  void set_pen(VTermAttr attribute, const VTermValue& value);
+  void update_pen_cell();
+  std::uint8_t colour_of(VTermColor colour, std::uint8_t fallback) const;
+
+  static Emulator& of(void* user) { return *static_cast<Emulator*>(user); }
+  static int on_put_glyph(VTermGlyphInfo* info, VTermPos at, void* user) {
+    of(user).put_glyph(*info, at);
+    return 1;
+  }
+  static int on_move_cursor(VTermPos at, VTermPos /*before*/, int /*visible*/, void* user) {
+    of(user).move_cursor(at);
+    return 1;
+  }
+  static int on_erase(VTermRect rect, int /*selective*/, void* user) {
+    of(user).erase(rect);
+    return 1;
+  }
+  static int on_move_rect(VTermRect destination, VTermRect source, void* user) {
+    of(user).move_rect(destination, source);
+    return 1;
+  }
+  static int on_init_pen(void* user) {
+    of(user).reset_pen();
+    return 1;
+  }
+  static int on_set_pen_attribute(VTermAttr attribute, VTermValue* value, void* user) {
+    of(user).set_pen(attribute, *value);
+    return 1;
+  }
+  void reset_pen();
+
+  // Scrolling is left to libvterm, which moves and erases rectangles.
+  static constexpr VTermStateCallbacks callbacks = {
+      .putglyph = on_put_glyph,
+      .movecursor = on_move_cursor,
+      .scrollrect = nullptr,
+      .moverect = on_move_rect,
+      .erase = on_erase,
+      .initpen = on_init_pen,
+      .setpenattr = on_set_pen_attribute,
+      .settermprop = nullptr,
+      .bell = nullptr,
+      .resize = nullptr,
+      .setlineinfo = nullptr,
+  };
+
+  VTerm* vt = nullptr;
+  VTermState* state = nullptr;
+  int rows = first_rows;
+  Screen screen;
+  bool ended = false;
+
+  // The input not yet handed to libvterm: a run of text, or the escape
+  // sequence being read.
+  enum class Reading { text, escape, control_sequence };
+  Reading reading = Reading::text;
+  std::string text;
+  std::size_t text_line_feeds = 0;
+  std::size_t text_columns = 0;  // glyphs, and tabs as eight
+  std::string sequence;
+  std::size_t sequence_line_feeds = 0;
+  VTermPos saved{0, 0};
+
+  struct Pen {
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+    VTermColor foreground{};
+    VTermColor background{};
+  };
+  Pen pen;
+  Cell pen_cell;  // a blank in the pen's colours
+};
+
+namespace {
+
+// The first parameter of a control sequence (the bytes after ESC [ and
+// before the final byte), or fallback when there is none.
+long first_parameter(std::string_view parameters, long fallback) {
+  long value = 0;
+  bool any = false;
+  for (const char c : parameters) {
+    if (c < '0' || c > '9') break;
+    value = std::min<long>(value * 10 + (c - '0'), most_rows);
+    any = true;
+  }
+  return any ? value : fallback;
+}
+
+bool has_leader(std::string_view parameters) {
+  return !parameters.empty() && parameters.front() >= '<' && parameters.front() <= '?';
+}
+
+}  // namespace
+
+AnsiTerminal::Emulator::Emulator() : vt(vterm_new(first_rows, columns)) {
+  vterm_set_utf8(vt, 1);
+  state = vterm_obtain_state(vt);
+  vterm_state_set_callbacks(state, &callbacks, this);
+  vterm_state_reset(state, 1);
+}
+
+void AnsiTerminal::Emulator::take(std::uint8_t byte) {
+  if (byte == converter::input::end_of_input) {
+    flush_text();
+    ended = true;
+    return;
+  }
+  if (byte == 0x00) return;
+  if (reading != Reading::text) {
+    take_in_sequence(byte);
+    return;
+  }
+  if (byte == converter::input::escape) {
+    flush_text();
+    sequence.assign(1, static_cast<char>(converter::input::escape));
+    sequence_line_feeds = 0;
+    reading = Reading::escape;
+    return;
+  }
+  if (byte == converter::input::line_feed) ++text_line_feeds;
+  text_columns += byte == tab ? 8 : is_control(byte) ? 0 : 1;
+  append(text, byte);
+  if (text.size() >= largest_write - 4) flush_text();
+}
+
+// Inside ESC ... or ESC [ ...: the bytes go to libvterm as they are read,
+// controls among them included, and the sequence is looked at when its
+// final byte arrives.
+void AnsiTerminal::Emulator::take_in_sequence(std::uint8_t byte) {
+  if (byte == converter::input::escape) {  // a new sequence cuts this one off
+    pass_sequence();
+    sequence.assign(1, static_cast<char>(converter::input::escape));
+    return;
+  }
+  if (byte == converter::input::line_feed) ++sequence_line_feeds;
+  append(sequence, byte);
+  if (is_control(byte)) return;
+  const bool intermediate = byte >= 0x20 && byte <= 0x2F;
+  if (reading == Reading::escape) {
+    if (byte == '[' && sequence.size() == 2) {
+      reading = Reading::control_sequence;
+    } else if (!intermediate) {
+      end_sequence(byte);
+    }
+    return;
+  }
+  const bool parameter = byte >= 0x30 && byte <= 0x3F;
+  if (parameter || intermediate) {
+    if (sequence.size() > largest_write / 2) end_sequence(byte);  // none is that long
+    return;
+  }
+  end_control_sequence(byte);
+}
+
+// ESC and one byte: index and next line move down.
+void AnsiTerminal::Emulator::end_sequence(std::uint8_t final_byte) {
+  const long down = final_byte == 'D' || final_byte == 'E' ? 1 : 0;
+  make_room(cursor().row + 1 + down + static_cast<long>(sequence_line_feeds));
+  pass_sequence();
+}
+
+void AnsiTerminal::Emulator::end_control_sequence(std::uint8_t final_byte) {
+  const std::string_view parameters = std::string_view(sequence).substr(2, sequence.size() - 3);
+  const bool plain = !has_leader(parameters);
+  const long row = cursor().row;
+  long rows_needed = row + 1;
+  switch (final_byte) {
+    case 'H':
+    case 'f':
+    case 'd': rows_needed = first_parameter(parameters, 1); break;
+    case 'B':
+    case 'E':
+    case 'e': rows_needed = row + 1 + std::max(first_parameter(parameters, 1), 1L); break;
+    case 's':
+      if (plain) {
+        saved = cursor();
+        sequence.clear();
+        reading = Reading::text;
+        return;
+      }
+      break;
+    case 'u':
+      if (plain) {
+        sequence =
+            "\x1B[" + std::to_string(saved.row + 1) + ';' + std::to_string(saved.col + 1) + 'H';
+      }
+      break;
+    default: break;
+  }
+  make_room(std::max(rows_needed, row + 1) + static_cast<long>(sequence_line_feeds));
+  const bool clears_screen = final_byte == 'J' && plain && first_parameter(parameters, 0) == 2;
+  pass_sequence();
+  if (clears_screen) write_to_terminal(vt, "\x1B[H");
+}
+
+void AnsiTerminal::Emulator::flush_text() {
+  if (text.empty()) return;
+  // Each line feed moves down a row, and so does each wrap: at most one for
+  // every 80 columns the text fills, counted from the cursor's column.
+  const VTermPos at = cursor();
+  const std::size_t wraps = (static_cast<std::size_t>(at.col) + text_columns) / Screen::width + 1;
+  make_room(at.row + 1 + static_cast<long>(text_line_feeds + wraps));
+  write_to_terminal(vt, text);
+  text.clear();
+  text_line_feeds = 0;
+  text_columns = 0;
+}
+
+void AnsiTerminal::Emulator::pass_sequence() {
+  write_to_terminal(vt, sequence);
+  sequence.clear();
+  sequence_line_feeds = 0;
+  reading = Reading::text;
+}
+
+VTermPos AnsiTerminal::Emulator::cursor() const {
+  VTermPos at;
+  vterm_state_get_cursorpos(state, &at);
+  return at;
+}
+
+// libvterm stops the cursor at its last row and scrolls there, so it is
+// given rows enough for what comes next: twice as many as before, or more.
+void AnsiTerminal::Emulator::make_room(long rows_needed) {
+  const long slack = 1;  // the row a wrap in waiting goes on to
+  const long wanted = std::min<long>(rows_needed + slack, most_rows);
+  if (wanted <= rows) return;
+  rows = static_cast<int>(std::min<long>(std::max<long>(wanted, 2L * rows), most_rows));
+  vterm_set_size(vt, rows, columns);
+}
+
+// Once something went below the screen's last row, libvterm may still
+// scroll its last rows in the write under way: nothing more is drawn.
+void AnsiTerminal::Emulator::put_glyph(const VTermGlyphInfo& info, VTermPos at) {
+  if (screen.overflowed()) return;
+  const auto row = static_cast<std::size_t>(at.row);
+  if (screen.reach(row) != row) return;  // below the last row
+  Cell cell = pen_cell;
+  cell.character = drawn_byte(info.chars[0]);
+  screen.at(row, static_cast<std::size_t>(at.col)) = cell;
+}
+
+void AnsiTerminal::Emulator::move_cursor(VTermPos at) {
+  if (screen.overflowed()) return;
+  const auto row = static_cast<std::size_t>(at.row);
+  screen.cursor = {screen.reach(row), static_cast<std::size_t>(at.col)};
+}
+
+void AnsiTerminal::Emulator::erase(VTermRect rect) {
+  if (screen.overflowed()) return;
+  const Cell blank{' ', pen_cell.foreground, pen_cell.background, false};
+  const int end_row = std::min(rect.end_row, static_cast<int>(screen.rows()));
+  for (int row = rect.start_row; row < end_row; ++row) {
+    for (int column = rect.start_col; column < rect.end_col; ++column) {
+      screen.at(static_cast<std::size_t>(row), static_cast<std::size_t>(column)) = blank;
+    }
+  }
+}
+
+// Rows past the screen's are blank on black, and stay outside it.
+void AnsiTerminal::Emulator::move_rect(VTermRect destination, VTermRect source) {
+  if (screen.overflowed()) return;
+  const auto rows_now = static_cast<int>(screen.rows());
+  const auto cell_at = [&](int row, int column) {
+    return row < rows_now
+               ? screen.at(static_cast<std::size_t>(row), static_cast<std::size_t>(column))
+               : Cell{};
+  };
+  std::vector<Cell> moved;
+  for (int row = source.start_row; row < source.end_row; ++row) {
+    for (int column = source.start_col; column < source.end_col; ++column) {
+      moved.push_back(cell_at(row, column));
+    }
+  }
+  std::size_t next = 0;  // source and destination have the same shape
+  for (int row = destination.start_row; row < destination.end_row; ++row) {
+    for (int column = destination.start_col; column < destination.end_col; ++column, ++next) {
+      if (row < rows_now) {
+        screen.at(static_cast<std::size_t>(row), static_cast<std::size_t>(column)) = moved[next];
+      }
+    }
+  }
+}
+
+void AnsiTerminal::Emulator::reset_pen() {
+  pen = {};
+  pen.foreground.type = VTERM_COLOR_DEFAULT_FG;
+  pen.background.type = VTERM_COLOR_DEFAULT_BG;
+  update_pen_cell();
+}
+
+void AnsiTerminal::Emulator::set_pen(VTermAttr attribute, const VTermValue& value) {
+  switch (attribute) {
+    case VTERM_ATTR_BOLD: pen.bold = value.boolean != 0; break;
+    case VTERM_ATTR_BLINK: pen.blink = value.boolean != 0; break;
+    case VTERM_ATTR_REVERSE: pen.reverse = value.boolean != 0; break;
+    case VTERM_ATTR_FOREGROUND: pen.foreground = value.color; break;
+    case VTERM_ATTR_BACKGROUND: pen.background = value.color; break;
+    default: return;  // underline, italic and the rest are not colours
+  }
+  update_pen_cell();
+}
+
+// The colours as a 16-colour terminal shows them: bold as the bright form
+// of the foreground, then reverse video.
+void AnsiTerminal::Emulator::update_pen_cell() {
+  std::uint8_t foreground = colour_of(pen.foreground, converter::colour::white);
+  if (pen.bold) foreground |= converter::colour::bright;
+  std::uint8_t background = colour_of(pen.background, converter::colour::black);
+  if (pen.reverse) std::swap(foreground, background);
+  pen_cell = {' ', foreground, background, pen.blink};
+}
+
+std::uint8_t AnsiTerminal::Emulator::colour_of(VTermColor colour, std::uint8_t fallback) const {
+  if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return fallback;
+  if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
+    const std::uint8_t index = colour.indexed.idx;
+    return converter::sgr_to_attribute[index & 0x07] | (index & converter::colour::bright);
+  }
+  // 256 colours and RGB: the nearest of the sixteen.
+  vterm_state_convert_color_to_rgb(state, &colour);
+  int best = 0;
+  long best_distance = std::numeric_limits<long>::max();
+  for (int index = 0; index < 16; ++index) {
+    VTermColor candidate;
+    vterm_state_get_palette_color(state, index, &candidate);
+    vterm_state_convert_color_to_rgb(state, &candidate);
+    const long red = candidate.rgb.red - colour.rgb.red;
+    const long green = candidate.rgb.green - colour.rgb.green;
+    const long blue = candidate.rgb.blue - colour.rgb.blue;
+    const long distance = red * red + green * green + blue * blue;
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = index;
+    }
+  }
+  return converter::sgr_to_attribute[best & 0x07] | (best & converter::colour::bright);
+}
+
+AnsiTerminal::AnsiTerminal() : emulator_(std::make_unique<Emulator>()) {}
+AnsiTerminal::~AnsiTerminal() = default;
+
+void AnsiTerminal::feed(std::span<const std::uint8_t> bytes) {
+  for (const std::uint8_t byte : bytes) {
+    if (emulator_->ended || emulator_->screen.overflowed()) return;
+    emulator_->take(byte);
+  }
+  emulator_->flush_text();
+}
+
+void AnsiTerminal::finish() {
+  emulator_->flush_text();
+  emulator_->sequence.clear();
+  emulator_->reading = Emulator::Reading::text;
+}
+
+bool AnsiTerminal::ended() const {
+  return emulator_->ended;
+}
+
+const Screen& AnsiTerminal::screen() const {
+  return emulator_->screen;
+}
+
+Screen AnsiTerminal::take_screen() {
+  return std::move(emulator_->screen);
+}
+
+Screen draw_ansi(std::span<const std::uint8_t> bytes) {
+  AnsiTerminal terminal;
+  terminal.feed(bytes);
+  terminal.finish();
+  return terminal.take_screen();
+}
+
+}  // namespace ravlin::screens

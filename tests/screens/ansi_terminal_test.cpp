@@ -1,0 +1,269 @@
+// The ANSI terminal: libvterm with the conventions of BBS screens, its
+// screen growing downwards, and its colours as a 16-colour terminal shows
+// them.
+#include "screens/ansi_terminal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hex.hpp"
+#include "screen_cases.hpp"
+
+namespace ravlin::testing {
+namespace {
+
+struct AnsiCase {
+  std::string what;
+  std::string ansi;
+  std::vector<std::string> rows;  // every row the screen has
+  screens::Position cursor;
+};
+
+// Test names say which case failed; gtest would print its bytes.
+void PrintTo(const AnsiCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+std::string lines(std::size_t count, const std::string& line) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += line + "\r\n";
+  return text;
+}
+
+const AnsiCase ansi_cases[] = {
+    {"text", "Hi", {"Hi"}, {0, 2}},
+    {"CR LF", "AB\r\nC", {"AB", "C"}, {1, 1}},
+    {"LF keeps the column", "AB\nC", {"AB", "  C"}, {1, 3}},
+    {"the wrap waits after column 80", times(80, 'A'), {times(80, 'A')}, {0, 79}},
+    {"the wrap", times(80, 'A') + "B", {times(80, 'A'), "B"}, {1, 1}},
+    {"ESC[2J also homes the cursor", "AB\r\nCD\x1B[2JX", {"X", ""}, {0, 1}},
+    {"ESC[J does not home it", "AB\r\nCD\x1B[1;2H\x1B[JX", {"AX", ""}, {0, 2}},
+    {"ESC[s and ESC[u save and restore the position",
+     "AB\x1B[sCD\r\nEF\x1B[uX",
+     {"ABXD", "EF"},
+     {0, 3}},
+    {"ESC[u without ESC[s goes home", "AB\r\nC\x1B[uX", {"XB", "C"}, {0, 1}},
+    {"0x1A ends the input", "AB\x1A\r\nCD", {"AB"}, {0, 2}},
+    {"0x00 is ignored", std::string("A\0B", 3), {"AB"}, {0, 2}},
+    {"tab, backspace and bell are controls",
+     "A\tB\x08\x08"
+     "C\x07",
+     {"A      CB"},
+     {0, 8}},
+    {"other control bytes and 0x7F are glyphs",
+     "\x01\x0B\x0C\x0E\x7F",
+     {"\x01\x0B\x0C\x0E\x7F"},
+     {0, 5}},
+    {"code page 437 bytes come back as themselves",
+     "\xB0\xDB\x80\xFF"
+     "A",
+     {"\xB0\xDB\x80\xFF"
+      "A"},
+     {0, 5}},
+    {"a glyph code page 437 has not is a question mark", "\x1B(0`\x1B(B`", {"?`"}, {0, 2}},
+    {"goto", "\x1B[3;5HX", {"", "", "    X"}, {2, 5}},
+    {"a goto far down grows the screen",
+     "\x1B[250;1HX",
+     joined(with_empty_rows({}, 249), {"X"}),
+     {249, 1}},
+    {"cursor down grows the screen",
+     "A\x1B[100BX",
+     joined(with_empty_rows({"A"}, 99), {" X"}),
+     {100, 2}},
+    {"many lines: nothing scrolls off",
+     lines(300, "x"),
+     with_empty_rows(std::vector<std::string>(300, "x"), 1),
+     {300, 0}},
+    {"long wrapped lines: nothing scrolls off",
+     times(std::size_t{80} * 150, 'w'),
+     std::vector<std::string>(150, times(80, 'w')),
+     {149, 79}},
+    {"an escape sequence cut off at the end does nothing", "AB\x1B[3", {"AB"}, {0, 2}},
+};
+
+class AnsiTest : public ::testing::TestWithParam<AnsiCase> {};
+
+TEST_P(AnsiTest, DrawsTheScreen) {
+  const AnsiCase& c = GetParam();
+  const Bytes input = from_text(c.ansi);
+  for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{5}}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    screens::AnsiTerminal terminal;
+    feed_in_pieces(terminal, input, piece);
+    EXPECT_EQ(screen_text(terminal.screen()), c.rows);
+    EXPECT_EQ(terminal.screen().cursor, c.cursor);
+    EXPECT_FALSE(terminal.screen().overflowed());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, AnsiTest, ::testing::ValuesIn(ansi_cases), name_of<AnsiCase>);
+
+struct AnsiColourCase {
+  std::string what;
+  std::string ansi;
+  screens::Position at;
+  screens::Cell expected;
+};
+
+// Test names say which case failed; gtest would print its bytes.
+void PrintTo(const AnsiColourCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+const AnsiColourCase ansi_colour_cases[] = {
+    {"white on black at the start", "A", {0, 0}, {'A', 7, 0, false}},
+    {"red", "\x1B[31mA", {0, 0}, {'A', converter::colour::red, 0, false}},
+    {"yellow on cyan",
+     "\x1B[33;46mA",
+     {0, 0},
+     {'A', converter::colour::yellow, converter::colour::cyan, false}},
+    {"bold is the bright form", "\x1B[1;31mA", {0, 0}, {'A', 12, 0, false}},
+    {"bold on black is dark grey", "\x1B[30;1mA", {0, 0}, {'A', 8, 0, false}},
+    {"bold on the default foreground", "\x1B[1mA", {0, 0}, {'A', 15, 0, false}},
+    {"bright foregrounds 90-97", "\x1B[94mA", {0, 0}, {'A', 9, 0, false}},
+    {"bright backgrounds 100-107", "\x1B[101mA", {0, 0}, {'A', 7, 12, false}},
+    {"reverse video",
+     "\x1B[31;44;7mA",
+     {0, 0},
+     {'A', converter::colour::blue, converter::colour::red, false}},
+    {"reverse video of a bold foreground", "\x1B[1;7;34mA", {0, 0}, {'A', 0, 9, false}},
+    {"blink", "\x1B[5mA", {0, 0}, {'A', 7, 0, true}},
+    {"reset", "\x1B[1;5;31;44m\x1B[0mA", {0, 0}, {'A', 7, 0, false}},
+    {"ESC[m resets too", "\x1B[1;5;31;44m\x1B[mA", {0, 0}, {'A', 7, 0, false}},
+    {"underline changes no colour", "\x1B[4mA", {0, 0}, {'A', 7, 0, false}},
+    {"39 and 49 are the default colours", "\x1B[31;44m\x1B[39;49mA", {0, 0}, {'A', 7, 0, false}},
+    {"a clear in the current colours", "AB\x1B[44m\x1B[2J", {0, 79}, {' ', 7, 1, false}},
+    {"a clear reaches every row so far", "A\r\n\r\nB\x1B[41m\x1B[2J", {2, 5}, {' ', 7, 4, false}},
+    {"a row reached after a clear is blank on black",
+     "\x1B[44m\x1B[2J\x1B[3;1H",
+     {2, 0},
+     {' ', 7, 0, false}},
+    {"erase to the end of the line in the current colours",
+     "ABC\x1B[1;2H\x1B[42m\x1B[K",
+     {0, 2},
+     {' ', 7, 2, false}},
+};
+
+class AnsiColourTest : public ::testing::TestWithParam<AnsiColourCase> {};
+
+TEST_P(AnsiColourTest, ShowsColoursAs16ColourTerminal) {
+  const AnsiColourCase& c = GetParam();
+  const screens::Screen screen = screens::draw_ansi(from_text(c.ansi));
+  ASSERT_LT(c.at.row, screen.rows());
+  EXPECT_EQ(screen.at(c.at.row, c.at.column), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, AnsiColourTest, ::testing::ValuesIn(ansi_colour_cases),
+                         name_of<AnsiColourCase>);
+
+TEST(AnsiColours, TheEightColoursInTheirOrder) {
+  const screens::Screen screen = screens::draw_ansi(from_text(
+      "\x1B[30;47mA\x1B[31;46mA\x1B[32;45mA\x1B[33;44mA\x1B[34;43mA\x1B[35;42mA\x1B[36;41mA"
+      "\x1B[37;40mA"));
+  const std::uint8_t colours[] = {converter::colour::black, converter::colour::red,
+                                  converter::colour::green, converter::colour::yellow,
+                                  converter::colour::blue,  converter::colour::magenta,
+                                  converter::colour::cyan,  converter::colour::white};
+  for (std::size_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(screen.at(0, i).foreground, colours[i]);
+    EXPECT_EQ(screen.at(0, i).background, colours[7 - i]);
+  }
+}
+
+TEST(AnsiColours, TrueColourIsTheNearestOfSixteen) {
+  const screens::Screen screen =
+      screens::draw_ansi(from_text("\x1B[38;2;0;0;250mA\x1B[48;5;196mB"));
+  EXPECT_EQ(screen.at(0, 0).foreground & 0x07, converter::colour::blue);
+  EXPECT_EQ(screen.at(0, 1).background & 0x07, converter::colour::red);
+}
+
+// The screen grows as the cursor goes down; a wrap waiting in column 80
+// must survive that, wherever it falls.
+TEST(AnsiGrowth, TheWrapSurvivesTheScreenGrowing) {
+  for (std::size_t row = 1; row <= 140; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    const std::string input =
+        "\x1B[" + std::to_string(row) + ";1H" + times(80, 'A') + "\x1B[mB" + lines(70, "");
+    const screens::Screen screen = screens::draw_ansi(from_text(input));
+    ASSERT_EQ(screen.rows(), row + 71);
+    EXPECT_EQ(screen.at(row - 1, 79).character, 'A');
+    EXPECT_EQ(screen.at(row, 0).character, 'B');
+    EXPECT_EQ(screen.at(row, 1).character, ' ');
+  }
+}
+
+// Nothing scrolls and nothing more is drawn once a line goes below.
+TEST(AnsiLimits, AScreenStopsAtItsLastRow) {
+  std::string input;
+  for (std::size_t i = 0; i < screens::Screen::max_rows + 5; ++i)
+    input += std::to_string(i) + "\r\n";
+  const screens::Screen screen = screens::draw_ansi(from_text(input));
+  EXPECT_EQ(screen.rows(), screens::Screen::max_rows);
+  EXPECT_TRUE(screen.overflowed());
+  const std::vector<std::string> rows = screen_text(screen);
+  EXPECT_EQ(rows.front(), "0");
+  EXPECT_EQ(rows.back(), std::to_string(screens::Screen::max_rows - 1));
+}
+
+TEST(AnsiLimits, AGotoBelowTheLastRowOverflows) {
+  const screens::Screen screen = screens::draw_ansi(from_text("\x1B[20000;1HX"));
+  EXPECT_EQ(screen.rows(), screens::Screen::max_rows);
+  EXPECT_TRUE(screen.overflowed());
+}
+
+TEST(AnsiTerminal, EndsAt0x1A) {
+  screens::AnsiTerminal terminal;
+  terminal.feed(from_text("A\x1A"));
+  EXPECT_TRUE(terminal.ended());
+  terminal.feed(from_text("B"));
+  terminal.finish();
+  EXPECT_EQ(screen_text(terminal.screen()), std::vector<std::string>{"A"});
+}
+
+// Bytes of every kind, escape sequences and their pieces among them, in
+// pieces of every size: both terminals draw something and stay within
+// their screens (the sanitizer build checks the memory).
+TEST(AnyInput, NeitherTerminalFails) {
+  std::mt19937 random(20240613);
+  const std::string pieces[] = {"\x1B[",    "\x1B",         ";",    "2J",   "s",    "u",
+                                "H",        "999",          "B",    "\r\n", "\x16", "\x19",
+                                "\x16\x08", "\x16\x01\x10", "\x0C", "m",    "?"};
+  for (int round = 0; round < 200; ++round) {
+    Bytes input;
+    const std::size_t size = random() % 3000;
+    while (input.size() < size) {
+      if (random() % 3 == 0) {
+        const std::string& piece = pieces[random() % std::size(pieces)];
+        input.insert(input.end(), piece.begin(), piece.end());
+      } else {
+        input.push_back(static_cast<std::uint8_t>(random()));
+      }
+    }
+    const std::size_t step = 1 + random() % 64;
+    screens::AnsiTerminal ansi;
+    screens::BbsTerminal bbs;
+    for (std::size_t at = 0; at < input.size(); at += step) {
+      const std::span<const std::uint8_t> piece =
+          std::span<const std::uint8_t>(input).subspan(at, std::min(step, input.size() - at));
+      ansi.feed(piece);
+      bbs.feed(piece);
+    }
+    ansi.finish();
+    bbs.finish();
+    for (const screens::Screen* screen :
+         std::array<const screens::Screen*, 2>{&ansi.screen(), &bbs.screen()}) {
+      ASSERT_GE(screen->rows(), 1U);
+      ASSERT_LE(screen->rows(), screens::Screen::max_rows);
+      ASSERT_LT(screen->cursor.row, screen->rows());
+      ASSERT_LT(screen->cursor.column, screens::Screen::width);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ravlin::testing

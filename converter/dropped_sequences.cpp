@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "converter/converter.hpp"
+#include "converter/readable_sequence.hpp"
 
 namespace ravlin::converter {
 

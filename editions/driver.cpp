@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "converter/converter.hpp"
+#include "editions/parse_failure.hpp"
 #include "system/file_io.hpp"
 
 namespace ravlin::editions {
@@ -208,7 +209,7 @@ class Conversion {
       read_through(source);
     } catch (const converter::ParseError& error) {
       sink_.flush();
-      write_console(STDOUT_FILENO, {error.what()});
+      write_console(STDOUT_FILENO, {parse_failure_console_text(error)});
       return status_failed;
     } catch (const ReadFailure& failure) {
       sink_.flush();

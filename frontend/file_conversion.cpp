@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "editions/parse_failure.hpp"
 #include "frontend/output_naming.hpp"
 #include "screens/screen_compare.hpp"
 #include "system/file_io.hpp"
@@ -27,17 +28,8 @@ struct ReadFailure {
   int error;
 };
 
-// The console message of a parse error, without its line end.
-std::string message_of(const converter::ParseError& error) {
-  std::string message = error.what();
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
-    message.pop_back();
-  }
-  return message;
-}
-
 FileResult parse_failure(const converter::ParseError& error, std::uint64_t input_bytes) {
-  FileResult result = failed(message_of(error), input_bytes);
+  FileResult result = failed(editions::parse_failure_line(error), input_bytes);
   result.sequence = error.sequence();
   return result;
 }
@@ -110,7 +102,7 @@ void ScreenCheck::compare_into(FileResult& result) {
 void FileConversion::convert_stream(int source) {
   converter::Converter converter(*settings_.profile, sink_);
   if (settings_.verify) {
-    check_.emplace(settings_.profile->lenient);
+    check_.emplace(settings_.profile->rules != converter::Rules::edition);
     drain_.also_draw(&check_->converted());
   }
   bytes_read_ = 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "converter/converter.hpp"
+#include "converter/sauce_record.hpp"
 #include "frontend/collection_walk.hpp"
 #include "frontend/file_result.hpp"
 #include "frontend/temporary_files.hpp"

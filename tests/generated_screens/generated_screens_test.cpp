@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "converter/converter.hpp"
+#include "editions/parse_failure.hpp"
 #include "editions/profiles.hpp"
 #include "in_memory.hpp"
 
@@ -152,7 +153,7 @@ Converted convert(const converter::EditionProfile& profile, const std::string& b
     }
     converter.finish();
   } catch (const converter::ParseError& error) {
-    converted.error = std::string(error.what()) + " at " + error.sequence();
+    converted.error = ravlin::editions::parse_failure_line(error) + " at " + error.sequence();
   }
   sink.flush();
   converted.output = drain.written;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "converter/converter.hpp"
+#include "editions/parse_failure.hpp"
 #include "hex.hpp"
 #include "in_memory.hpp"
 #include "screens/screen_compare.hpp"
@@ -26,7 +27,7 @@ inline Converted convert_whole(const converter::EditionProfile& profile, const B
   try {
     if (converter.feed(gbs)) converter.finish();
   } catch (const converter::ParseError& error) {
-    converted.error = error.what();
+    converted.error = editions::parse_failure_line(error);
   }
   sink.flush();
   converted.bbs = std::move(drain.written);

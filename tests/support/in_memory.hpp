@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "converter/converter.hpp"
+#include "editions/parse_failure.hpp"
 
 namespace ravlin::testing {
 
@@ -38,7 +39,7 @@ Result outcome_of(converter::Converter& converter, converter::ByteSink& sink, Me
   try {
     feed(converter);
   } catch (const converter::ParseError& error) {
-    result.console = error.what();
+    result.console = editions::parse_failure_console_text(error);
   }
   sink.flush();
   result.output = std::move(drain.written);

@@ -1,0 +1,168 @@
+#include "converter/edition_conversion.hpp"
+
+#include <limits>
+
+#include "converter/input_codes.hpp"
+#include "converter/output_codes.hpp"
+#include "converter/parse_error.hpp"
+#include "converter/readable_sequence.hpp"
+
+namespace ravlin::converter {
+
+namespace {
+
+constexpr std::size_t edition_numbers = 4;
+
+constexpr bool is_final(std::uint8_t b) {
+  return b >= 0x40 && b <= 0x7E;
+}
+
+bool is_input_code(std::uint8_t b) {
+  return b == input::end_of_read || b == input::end_of_input || b == input::escape;
+}
+
+// True when read[at] is an input code or the first of five equal bytes.
+bool needs_attention(std::span<const std::uint8_t> read, std::size_t at) {
+  const std::uint8_t b = read[at];
+  if (is_input_code(b)) return true;
+  return at + code::min_repeat <= read.size() && b == read[at + 1] && b == read[at + 2] &&
+         b == read[at + 3] && b == read[at + 4];
+}
+
+// The first position from at on that needs attention, or the read's size.
+std::size_t find_attention(std::span<const std::uint8_t> read, std::size_t at) {
+  while (at < read.size() && !needs_attention(read, at)) ++at;
+  return at;
+}
+
+// The end of the run of bytes equal to read[at].
+std::size_t run_end(std::span<const std::uint8_t> read, std::size_t at) {
+  const std::uint8_t b = read[at];
+  std::size_t end = at + 1;
+  while (end < read.size() && read[end] == b) ++end;
+  return end;
+}
+
+// The sequence at read[esc] that stopped at read[at], written readably: up
+// to its final byte when one follows within the read, so that the reader
+// sees "ESC [ ? 7 h" rather than where parsing gave up.
+std::string offending(std::span<const std::uint8_t> read, std::size_t esc, std::size_t at) {
+  constexpr auto is_inner = [](std::uint8_t b) { return b >= 0x20 && b <= 0x3F; };
+  std::size_t end = at;
+  while (end < read.size() && is_inner(read[end])) ++end;
+  if (end == read.size()) {
+    return readable_sequence(read.subspan(esc)) + " (cut off by the end of a read)";
+  }
+  if (end > at && !is_final(read[end])) return readable_sequence(read.subspan(esc, end - esc));
+  return readable_sequence(read.subspan(esc, end + 1 - esc));
+}
+
+SequenceTokenizer::Settings tokenizer_settings(bool lenient) {
+  return {.most_numbers = lenient ? std::numeric_limits<std::size_t>::max() : edition_numbers,
+          .spans_pieces = lenient,
+          .empty_parameters_count = false};
+}
+
+}  // namespace
+
+EditionConversion::EditionConversion(const EditionProfile& profile, ByteSink& sink)
+    : lenient_(profile.rules == Rules::lenient),
+      sink_(sink),
+      tokenizer_(tokenizer_settings(lenient_)),
+      translator_(profile, sink) {}
+
+bool EditionConversion::take_read(std::span<const std::uint8_t> read) {
+  ++reads_;
+  if (read.empty()) return true;  // the last read of an input that ends with a line end
+  return convert_chunk(read) == ReadEnd::finished;
+}
+
+void EditionConversion::finish() {
+  if (tokenizer_.introduced()) drop_sequence({}, 0, DropReason::cut_off);
+  tokenizer_.reset();
+}
+
+EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std::uint8_t> read) {
+  std::size_t at = 0;
+  if (tokenizer_.unfinished()) {  // lenient: a sequence the last read cut off goes on
+    std::size_t resumed = 0;
+    const SequenceTokenizer::Token token = tokenizer_.resume(read, resumed);
+    at = take_token(read, token, resumed);
+  }
+  while (at < read.size()) {
+    // Everything up to the next byte that needs a decision is a literal.
+    const std::size_t next = find_attention(read, at);
+    sink_.write(read.data() + at, next - at);
+    if (next == read.size()) break;
+    const std::uint8_t b = read[next];
+    switch (b) {
+      case input::end_of_read: return ReadEnd::finished;  // drops the rest of the read
+      case input::end_of_input: return ReadEnd::end_of_input;
+      case input::escape: at = parse_escape(read, next); break;
+      default: {  // the first of five or more equal bytes
+        const std::size_t end = run_end(read, next);
+        write_repeat(sink_, b, end - next);
+        at = end;
+      }
+    }
+  }
+  return ReadEnd::finished;
+}
+
+std::size_t EditionConversion::parse_escape(std::span<const std::uint8_t> read, std::size_t esc) {
+  std::size_t at = 0;
+  const SequenceTokenizer::Token token = tokenizer_.start(read, esc, at);
+  return take_token(read, token, at);
+}
+
+std::size_t EditionConversion::take_token(std::span<const std::uint8_t> read,
+                                          SequenceTokenizer::Token token, std::size_t at) {
+  switch (token) {
+    case SequenceTokenizer::Token::sequence: return end_sequence(read, at);
+    case SequenceTokenizer::Token::not_a_sequence: return at;  // the ESC is dropped
+    case SequenceTokenizer::Token::unfinished:
+      // The read's end reads as its terminator, a byte no sequence holds.
+      if (!lenient_) fail(ParseError::Kind::unknown_command, read, at);
+      return at;
+    case SequenceTokenizer::Token::too_many_numbers:
+      fail(ParseError::Kind::too_complicated, read, at);
+  }
+  return at;
+}
+
+// The sequence ends at read[at], its final byte or a byte that cannot be
+// part of it; returns where scanning goes on.
+std::size_t EditionConversion::end_sequence(std::span<const std::uint8_t> read, std::size_t at) {
+  const ControlSequence sequence = tokenizer_.sequence();
+  const std::uint8_t b = sequence.final_byte;
+  if (lenient_) {
+    if (!is_final(b)) {  // a control byte or 0x7F to 0xFF: it is converted as input
+      drop_sequence(read, at + 1, DropReason::ended_early);
+      return at;
+    }
+    if (!translator_.knows(b) || sequence.private_marker != 0 || sequence.malformed) {
+      drop_sequence(read, at + 1, DropReason::untranslated);
+      return at + 1;
+    }
+  }
+  switch (translator_.translate(sequence)) {
+    case EditionTranslator::Result::translated: return at + 1;
+    case EditionTranslator::Result::unknown: fail(ParseError::Kind::unknown_command, read, at);
+    case EditionTranslator::Result::ends_read: return read.size();
+  }
+  return at + 1;
+}
+
+void EditionConversion::drop_sequence(std::span<const std::uint8_t> read, std::size_t end,
+                                      DropReason reason) {
+  tokenizer_.reset();
+  const std::string bytes = tokenizer_.text(read, end);
+  dropped_.record({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, reason);
+}
+
+void EditionConversion::fail(ParseError::Kind kind, std::span<const std::uint8_t> read,
+                             std::size_t at) const {
+  throw ParseError(kind, reads_, offending(read, tokenizer_.start_in_bytes(), at));
+}
+
+}  // namespace ravlin::converter

@@ -1,0 +1,57 @@
+// The editions' rules over the reads of one input: literal bytes copied,
+// runs of five or more equal bytes compressed, control sequences read by the
+// tokenizer and translated, 0x00 dropping the rest of a read and 0x1A
+// ending the input. Under the editions' own rules a sequence that cannot be
+// translated stops the conversion with a ParseError; under the lenient
+// rules it is dropped and counted.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "converter/byte_sink.hpp"
+#include "converter/dropped_sequences.hpp"
+#include "converter/edition_translator.hpp"
+#include "converter/parse_error.hpp"
+#include "converter/profile.hpp"
+#include "converter/sequence_tokenizer.hpp"
+
+namespace ravlin::converter {
+
+class EditionConversion {
+ public:
+  EditionConversion(const EditionProfile& profile, ByteSink& sink);
+
+  // Counts the read and converts it; false at the end-of-input byte.
+  // Throws ParseError.
+  bool take_read(std::span<const std::uint8_t> read);
+  // The input has ended (after its last read).
+  void finish();
+
+  std::uint64_t reads() const { return reads_; }
+  const DroppedTally& dropped() const { return dropped_; }
+
+ private:
+  enum class ReadEnd : std::uint8_t { finished, end_of_input };
+
+  ReadEnd convert_chunk(std::span<const std::uint8_t> read);
+  // At read[esc], an ESC: reads and translates its sequence and returns
+  // where scanning goes on.
+  std::size_t parse_escape(std::span<const std::uint8_t> read, std::size_t esc);
+  // The tokenizer's answer at read[at]; returns where scanning goes on.
+  std::size_t take_token(std::span<const std::uint8_t> read, SequenceTokenizer::Token token,
+                         std::size_t at);
+  std::size_t end_sequence(std::span<const std::uint8_t> read, std::size_t at);
+  void drop_sequence(std::span<const std::uint8_t> read, std::size_t end, DropReason reason);
+  [[noreturn]] void fail(ParseError::Kind kind, std::span<const std::uint8_t> read,
+                         std::size_t at) const;
+
+  const bool lenient_;
+  ByteSink& sink_;
+  SequenceTokenizer tokenizer_;
+  EditionTranslator translator_;
+  std::uint64_t reads_ = 0;
+  DroppedTally dropped_;
+};
+
+}  // namespace ravlin::converter

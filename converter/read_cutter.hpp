@@ -1,0 +1,84 @@
+// Cuts a stream fed in pieces of any size into reads, as a reader that takes
+// the input one line at a time would: up to and including a line feed, at
+// most one read's size.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <utility>
+
+#include "converter/input_codes.hpp"
+
+namespace ravlin::converter {
+
+class ReadCutter {
+ public:
+  explicit ReadCutter(std::size_t read_size)
+      : read_size_(read_size),
+        pending_(std::make_unique_for_overwrite<std::uint8_t[]>(read_size)) {}
+
+  // pass(read) takes each complete read, in order, and returns false to
+  // stop; feed then returns false too. A read cut short by the end of the
+  // bytes waits for the next.
+  template <typename Pass>
+  bool feed(std::span<const std::uint8_t> bytes, Pass pass) {
+    const std::uint8_t* next = bytes.data();
+    std::size_t left = bytes.size();
+    if (pending_size_ > 0) {
+      std::size_t take = complete_read(next, left, read_size_ - pending_size_);
+      const bool complete = take > 0;
+      if (!complete) take = left;
+      std::memcpy(pending_.get() + pending_size_, next, take);
+      pending_size_ += take;
+      next += take;
+      left -= take;
+      if (!complete) return true;
+      const std::size_t size = std::exchange(pending_size_, 0);
+      if (!pass(std::span<const std::uint8_t>(pending_.get(), size))) return false;
+    }
+    while (left > 0) {
+      const std::size_t take = complete_read(next, left, read_size_);
+      if (take == 0) {
+        std::memcpy(pending_.get(), next, left);
+        pending_size_ = left;
+        return true;
+      }
+      if (!pass(std::span<const std::uint8_t>(next, take))) return false;
+      next += take;
+      left -= take;
+    }
+    return true;
+  }
+
+  // The stream has ended: the last, unterminated read, when there is one.
+  template <typename Pass>
+  bool finish(Pass pass) {
+    if (pending_size_ == 0) return true;
+    const std::size_t size = std::exchange(pending_size_, 0);
+    return pass(std::span<const std::uint8_t>(pending_.get(), size));
+  }
+
+  bool holds_read() const { return pending_size_ > 0; }
+
+ private:
+  // Length of the read that starts at bytes: up to and including the first
+  // line feed, at most size bytes. Zero when the read is not complete yet.
+  static std::size_t complete_read(const std::uint8_t* bytes, std::size_t available,
+                                   std::size_t size) {
+    const std::size_t look = std::min(available, size);
+    if (const void* lf = std::memchr(bytes, input::line_feed, look)) {
+      return static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - bytes) + 1;
+    }
+    return available >= size ? size : 0;
+  }
+
+  std::size_t read_size_;
+  std::unique_ptr<std::uint8_t[]> pending_;
+  std::size_t pending_size_ = 0;
+};
+
+}  // namespace ravlin::converter

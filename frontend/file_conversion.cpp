@@ -12,6 +12,7 @@
 
 #include "frontend/output_naming.hpp"
 #include "screens/screen_compare.hpp"
+#include "system/file_descriptor.hpp"
 #include "system/file_io.hpp"
 
 namespace ravlin::frontend {
@@ -22,10 +23,6 @@ constexpr std::size_t read_block = std::size_t{128} * 1024;
 constexpr std::size_t write_block = std::size_t{128} * 1024;
 constexpr std::string_view standard_output_name = "standard output";
 constexpr std::string_view standard_input_name = "standard input";
-
-struct ReadFailure {
-  int error;
-};
 
 // The console message of a parse error, without its line end.
 std::string message_of(const converter::ParseError& error) {
@@ -107,29 +104,29 @@ void ScreenCheck::compare_into(FileResult& result) {
   result.first_difference = screens::describe_first_difference(difference);
 }
 
-void FileConversion::convert_stream(int source) {
+int FileConversion::convert_stream(int source) {
   converter::Converter converter(*settings_.profile, sink_);
   if (settings_.verify) {
     check_.emplace(settings_.profile->lenient);
     drain_.also_draw(&check_->converted());
   }
   bytes_read_ = 0;
-  for (;;) {
-    const ssize_t got = system::read_some(source, block_.get(), read_block);
-    if (got < 0) throw ReadFailure{errno};
-    if (got == 0) {
-      converter.finish();
-      break;
-    }
-    bytes_read_ += static_cast<std::uint64_t>(got);
-    const std::span<const std::uint8_t> piece(block_.get(), static_cast<std::size_t>(got));
-    if (check_) check_->take_input(piece);
-    if (!converter.feed(piece)) break;
-  }
+  bool more = true;
+  const int error =
+      system::read_blocks(source, {block_.get(), read_block},
+                          [this, &converter, &more](std::span<const std::uint8_t> piece) {
+                            bytes_read_ += piece.size();
+                            if (check_) check_->take_input(piece);
+                            more = converter.feed(piece);
+                            return more;
+                          });
+  if (error != 0) return error;
+  if (more) converter.finish();
   sink_.flush();
   drain_.also_draw(nullptr);
   dropped_ = converter.dropped().total();
   dropped_kinds_ = list_of(converter.dropped().kinds());
+  return 0;
 }
 
 // After a failure: what the sink still holds is not written, and it leaves
@@ -154,15 +151,17 @@ FileResult FileConversion::converted(std::uint64_t input_bytes) {
 
 FileResult FileConversion::convert_standard_input() {
   drain_.start(settings_.dry_run ? -1 : STDOUT_FILENO);
+  int read_error = 0;
   try {
-    convert_stream(STDIN_FILENO);
+    read_error = convert_stream(STDIN_FILENO);
   } catch (const converter::ParseError& error) {
     // What went out before the error cannot be taken back; the rest is dropped.
     abandon_output();
     return parse_failure(error, bytes_read_);
-  } catch (const ReadFailure& failure) {
+  }
+  if (read_error != 0) {
     abandon_output();
-    return failed(cant("read", standard_input_name, failure.error), bytes_read_);
+    return failed(cant("read", standard_input_name, read_error), bytes_read_);
   }
   if (drain_.error() != 0) {
     return failed(cant("write", standard_output_name, drain_.error()), bytes_read_);
@@ -218,16 +217,18 @@ FileResult FileConversion::write_bbs_file(const std::string& path, int source, s
   if (!settings_.dry_run && !target.is_open()) return failed(cant("create", output, errno), size);
   drain_.start(target.get());
 
+  int read_error = 0;
   try {
-    convert_stream(source);
+    read_error = convert_stream(source);
   } catch (const converter::ParseError& error) {
     abandon_output();
     temporaries_.discard(slot_);
     return parse_failure(error, size);
-  } catch (const ReadFailure& failure) {
+  }
+  if (read_error != 0) {
     abandon_output();
     temporaries_.discard(slot_);
-    return failed(cant("read", path, failure.error), size);
+    return failed(cant("read", path, read_error), size);
   }
   const std::uint64_t input_bytes = size > 0 ? size : bytes_read_;
   if (settings_.dry_run) return converted(input_bytes);

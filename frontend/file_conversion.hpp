@@ -84,9 +84,9 @@ class FileConversion {
   FileResult write_bbs_file(const std::string& path, int source, std::uint64_t size,
                             const std::string& output);
   // Converts everything from source into the sink, counting the bytes read
-  // in bytes_read_ and what the lenient rules dropped in dropped_. Throws
-  // ParseError, and ReadFailure when a read fails.
-  void convert_stream(int source);
+  // in bytes_read_ and what the lenient rules dropped in dropped_. 0, or
+  // the error number of a failed read. Throws ParseError.
+  int convert_stream(int source);
   void abandon_output();
   // What a successful conversion adds to its result.
   FileResult converted(std::uint64_t input_bytes);

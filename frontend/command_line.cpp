@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/convert_command.hpp"
+#include "frontend/convert_run.hpp"
 #include "frontend/text_format.hpp"
 #include "frontend/usage_error.hpp"
 #include "frontend/view_command.hpp"

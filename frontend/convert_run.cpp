@@ -1,6 +1,8 @@
 // One run of "convert": walk, settle what can be settled, convert the rest
 // on the worker threads, and report in input order on the main thread,
 // which also watches for the signals that stop the run.
+#include "frontend/convert_run.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -19,11 +21,11 @@
 #include "editions/profiles.hpp"
 #include "frontend/collection_walk.hpp"
 #include "frontend/completions.hpp"
-#include "frontend/convert_command.hpp"
+#include "frontend/console.hpp"
+#include "frontend/extension_set.hpp"
 #include "frontend/file_conversion.hpp"
 #include "frontend/job_pool.hpp"
 #include "frontend/output_naming.hpp"
-#include "frontend/progress_line.hpp"
 #include "frontend/run_report.hpp"
 #include "frontend/shared_outputs.hpp"
 #include "frontend/temporary_files.hpp"
@@ -33,6 +35,7 @@
 #include "system/exit_status.hpp"
 #include "system/file_descriptor.hpp"
 #include "system/file_io.hpp"
+#include "system/folders.hpp"
 
 namespace ravlin::frontend {
 
@@ -231,7 +234,7 @@ int run_convert(const ConvertOptions& options) {
   ignore_write_signals();
 
   if (!options.output_folder.empty() && !options.dry_run) {
-    if (const int error = make_folders(options.output_folder); error != 0) {
+    if (const int error = system::make_folders(options.output_folder); error != 0) {
       print_error(cant("create folder", options.output_folder, error));
       return exit_status::failed;
     }

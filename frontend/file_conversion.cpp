@@ -5,15 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "frontend/output_naming.hpp"
-#include "screens/screen_compare.hpp"
 #include "system/file_descriptor.hpp"
 #include "system/file_io.hpp"
+#include "system/folders.hpp"
 
 namespace ravlin::frontend {
 
@@ -51,19 +49,6 @@ std::string list_of(const std::vector<converter::DroppedSequences>& kinds) {
 
 }  // namespace
 
-int make_folders(const std::string& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  return error.value();
-}
-
-void OutputDrain::drain(std::span<const std::uint8_t> bytes) {
-  bytes_ += bytes.size();
-  if (screen_ != nullptr) screen_->feed(bytes);
-  if (fd_ < 0 || error_ != 0) return;
-  error_ = system::write_all(fd_, bytes.data(), bytes.size());
-}
-
 FileConversion::FileConversion(const ConversionSettings& settings, TemporaryFiles& temporaries,
                                std::size_t slot)
     : settings_(settings),
@@ -75,33 +60,6 @@ FileConversion::FileConversion(const ConversionSettings& settings, TemporaryFile
 FileResult FileConversion::convert(const Input& input) {
   if (input.kind == InputKind::standard_input) return convert_standard_input();
   return convert_file(input);
-}
-
-void ScreenCheck::take_input(std::span<const std::uint8_t> bytes) {
-  if (!sauce_) {
-    original_.feed(bytes);
-    return;
-  }
-  sauce_->feed(bytes, [this](std::span<const std::uint8_t> part) {
-    original_.feed(part);
-    return true;
-  });
-}
-
-void ScreenCheck::compare_into(FileResult& result) {
-  if (sauce_) {
-    sauce_->finish([this](std::span<const std::uint8_t> part) {
-      original_.feed(part);
-      return true;
-    });
-  }
-  original_.finish();
-  converted_.finish();
-  const screens::ScreenDifference difference =
-      screens::compare_screens(original_.screen(), converted_.screen());
-  result.verified = true;
-  result.cells_differing = difference.cells;
-  result.first_difference = screens::describe_first_difference(difference);
 }
 
 int FileConversion::convert_stream(int source) {
@@ -209,7 +167,7 @@ FileResult FileConversion::write_bbs_file(const std::string& path, int source, s
   system::FileDescriptor target(settings_.dry_run ? -1 : temporaries_.create(slot_, output));
   if (!settings_.dry_run && !target.is_open() && errno == ENOENT) {
     // The first BBS file of a folder under -o makes the folder.
-    if (const int error = make_folders(std::string(folder_of(output))); error != 0) {
+    if (const int error = system::make_folders(std::string(folder_of(output))); error != 0) {
       return failed(cant("create folder", folder_of(output), error), size);
     }
     target = system::FileDescriptor(temporaries_.create(slot_, output));

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "converter/converter.hpp"
+#include "editions/classic_names.hpp"
 #include "system/cant_message.hpp"
 #include "system/error_text.hpp"
 #include "system/exit_status.hpp"
@@ -30,8 +31,6 @@ namespace {
 constexpr std::string_view usage_text =
     "Converts GBS files into BBS files using Tarnel optimized video controls.\r\n\n"
     "USAGE: Ravlin <filename>\r\n\n";
-constexpr std::string_view bbs_extension = ".Bbs";
-constexpr std::string_view backup_extension = ".Bak";
 constexpr std::string_view own_backup_reason = "File is its own backup";
 constexpr std::string_view bbs_is_input_reason = "File is the input under another name";
 constexpr std::string_view not_regular_reason = "Not a regular file";
@@ -61,18 +60,6 @@ void report_errno(std::string_view verb, std::string_view name, int error,
   report_file_failure(verb, name, reason.view(), name_end);
 }
 
-std::string_view last_component(std::string_view name) {
-  const auto slash = name.rfind('/');
-  return slash == std::string_view::npos ? name : name.substr(slash + 1);
-}
-
-// What the argument needs after it to name the input: ".Bbs" when its last
-// component has no dot.
-std::string_view input_extension(std::string_view argument) {
-  return last_component(argument).find('.') == std::string_view::npos ? bbs_extension
-                                                                      : std::string_view{};
-}
-
 // Writes the sink's bytes to the BBS file. A failed write is remembered
 // and nothing more is attempted; the run goes on and ends with status 255.
 class FileDrain final : public converter::Drain {
@@ -89,45 +76,6 @@ class FileDrain final : public converter::Drain {
   int fd_ = -1;
   bool failed_ = false;
 };
-
-// Longest file name the program accepts, in bytes.
-constexpr std::size_t max_name_length = 79;
-
-struct FileNames {
-  std::string input;   // the file to convert, as named on the command line
-  std::string backup;  // where the input is kept and read from
-  std::string bbs;     // the file written
-};
-
-// Replaces everything from the first "." of the last path component on
-// with ext, or appends ext when that component has no ".".
-void set_extension(std::string& name, std::string_view ext) {
-  const std::size_t component = name.size() - last_component(name).size();
-  const std::size_t dot = name.find('.', component);
-  if (dot != std::string::npos) name.erase(dot);
-  name.append(ext);
-}
-
-// The names one argument stands for: "MENU" reads MENU.Bbs.
-FileNames derive_names(std::string_view argument) {
-  FileNames names;
-  names.input = argument;
-  names.input.append(input_extension(argument));
-  names.backup = names.input;
-  set_extension(names.backup, backup_extension);
-  names.bbs = names.input;
-  set_extension(names.bbs, bbs_extension);
-  return names;
-}
-
-// The first name that does not fit, or nothing when all three do. None of
-// them is used before the input is renamed, so that is the step refused.
-std::optional<std::string_view> oversized_name(const FileNames& names) {
-  for (const std::string* name : {&names.input, &names.backup, &names.bbs}) {
-    if (name->size() > max_name_length) return *name;
-  }
-  return std::nullopt;
-}
 
 // Why the input cannot be converted, or nothing when it is a regular file
 // or is missing (the rename reports that). Checked by name, without opening
@@ -238,6 +186,7 @@ void refuse_when_out_of_memory(std::string_view argument) {
 // The checks made before the rename, in order: each refuses the run with
 // one message and touches nothing. False when one refused.
 bool may_rename(const FileNames& names) {
+  // No name is used before the input is renamed, so that is the step refused.
   if (const auto name = oversized_name(names)) {
     report_errno("rename", *name, ENAMETOOLONG);
     return false;

@@ -50,10 +50,7 @@ TEST_P(ClassicNames, ArgumentStandsForInputBackupAndBbs) {
   EXPECT_EQ(names.bbs, c.bbs);
 }
 
-INSTANTIATE_TEST_SUITE_P(, ClassicNames, ::testing::ValuesIn(names_cases),
-                         [](const ::testing::TestParamInfo<NamesCase>& info) {
-                           return std::string(info.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(, ClassicNames, ::testing::ValuesIn(names_cases), label_name);
 
 TEST(SetExtension, ReplacesFromTheFirstDotOfTheLastComponent) {
   struct Case {

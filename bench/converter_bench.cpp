@@ -54,17 +54,9 @@ const std::string& art_mix() {
 
 void convert_all(const ravlin::converter::EditionProfile& profile, const std::string& input,
                  CountingDrain& drain) {
-  ravlin::converter::ByteSink sink(drain, piece);
-  ravlin::converter::Converter converter(profile, sink);
-  std::span<const std::uint8_t> rest(reinterpret_cast<const std::uint8_t*>(input.data()),
-                                     input.size());
-  while (!rest.empty()) {
-    const std::size_t take = std::min(piece, rest.size());
-    converter.feed(rest.first(take));
-    rest = rest.subspan(take);
-  }
-  converter.finish();
-  sink.flush();
+  static const ravlin::testing::Feeding feeding = ravlin::testing::pieces_of(piece, piece);
+  ravlin::testing::InMemoryConversion conversion(profile, drain, feeding);
+  conversion.run({reinterpret_cast<const std::uint8_t*>(input.data()), input.size()});
 }
 
 void run(benchmark::State& state, const ravlin::converter::EditionProfile& profile,

@@ -2,10 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -18,8 +16,14 @@
 #include <utility>
 
 #include "converter/converter.hpp"
+#include "editions/classic_names.hpp"
 #include "editions/parse_failure.hpp"
+#include "system/cant_message.hpp"
+#include "system/error_text.hpp"
+#include "system/exit_status.hpp"
+#include "system/file_descriptor.hpp"
 #include "system/file_io.hpp"
+#include "system/standard_descriptors.hpp"
 
 namespace ravlin::editions {
 
@@ -28,73 +32,33 @@ namespace {
 constexpr std::string_view usage_text =
     "Converts GBS files into BBS files using Tarnel optimized video controls.\r\n\n"
     "USAGE: Ravlin <filename>\r\n\n";
-constexpr std::string_view bbs_extension = ".Bbs";
-constexpr std::string_view backup_extension = ".Bak";
 constexpr std::string_view own_backup_reason = "File is its own backup";
 constexpr std::string_view bbs_is_input_reason = "File is the input under another name";
 constexpr std::string_view not_regular_reason = "Not a regular file";
 
-constexpr int status_failed = 1;
-constexpr int status_write_failed = 255;
-
-// The most pieces one console message is written from.
-constexpr std::size_t max_console_texts = 8;
+namespace exit_status = system::exit_status;
 
 constexpr std::size_t read_block = std::size_t{128} * 1024;
 constexpr std::size_t write_block = std::size_t{128} * 1024;
 
-// Drops the first count bytes from the front of pieces.
-void skip_written(std::span<iovec>& pieces, std::size_t count) {
-  while (!pieces.empty() && count >= pieces.front().iov_len) {
-    count -= pieces.front().iov_len;
-    pieces = pieces.subspan(1);
-  }
-  if (pieces.empty()) return;
-  pieces.front().iov_base = static_cast<char*>(pieces.front().iov_base) + count;
-  pieces.front().iov_len -= count;
-}
-
-// Writes the texts one after the other, in one write when the system takes
-// it whole. Allocates nothing, so that a message still gets out when memory
-// has run out.
+// Writes the texts one after the other; allocates nothing.
 void write_console(int fd, std::initializer_list<std::string_view> texts) {
-  std::array<iovec, max_console_texts> vectors{};
-  std::size_t count = 0;
-  for (const std::string_view text : texts) {
-    if (count == vectors.size()) break;
-    vectors[count++] = {const_cast<char*>(text.data()), text.size()};
-  }
-  std::span<iovec> left(vectors.data(), count);
-  while (!left.empty()) {
-    const ssize_t written = ::writev(fd, left.data(), static_cast<int>(left.size()));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    skip_written(left, static_cast<std::size_t>(written));
-  }
+  system::write_all(fd, std::span<const std::string_view>(texts.begin(), texts.size()));
 }
 
 // "Can't <verb> <name>: <reason>\r\n" on standard error. The name may come
 // in two parts.
 void report_file_failure(std::string_view verb, std::string_view name, std::string_view reason,
                          std::string_view name_end = {}) {
-  write_console(STDERR_FILENO, {"Can't ", verb, " ", name, name_end, ": ", reason, "\r\n"});
+  const system::CantMessage message{
+      .verb = verb, .name = name, .reason = reason, .name_end = name_end};
+  system::write_all(STDERR_FILENO, message.pieces("\r\n"));
 }
 
 void report_errno(std::string_view verb, std::string_view name, int error,
                   std::string_view name_end = {}) {
-  report_file_failure(verb, name, std::strerror(error), name_end);
-}
-
-std::string_view last_component(std::string_view name) {
-  const auto slash = name.rfind('/');
-  return slash == std::string_view::npos ? name : name.substr(slash + 1);
-}
-
-// What the argument needs after it to name the input: ".Bbs" when its last
-// component has no dot.
-std::string_view input_extension(std::string_view argument) {
-  return last_component(argument).find('.') == std::string_view::npos ? bbs_extension
-                                                                      : std::string_view{};
+  const system::ErrorText reason(error);
+  report_file_failure(verb, name, reason.view(), name_end);
 }
 
 // Writes the sink's bytes to the BBS file. A failed write is remembered
@@ -113,45 +77,6 @@ class FileDrain final : public converter::Drain {
   int fd_ = -1;
   bool failed_ = false;
 };
-
-// Longest file name the program accepts, in bytes.
-constexpr std::size_t max_name_length = 79;
-
-struct FileNames {
-  std::string input;   // the file to convert, as named on the command line
-  std::string backup;  // where the input is kept and read from
-  std::string bbs;     // the file written
-};
-
-// Replaces everything from the first "." of the last path component on
-// with ext, or appends ext when that component has no ".".
-void set_extension(std::string& name, std::string_view ext) {
-  const std::size_t component = name.size() - last_component(name).size();
-  const std::size_t dot = name.find('.', component);
-  if (dot != std::string::npos) name.erase(dot);
-  name.append(ext);
-}
-
-// The names one argument stands for: "MENU" reads MENU.Bbs.
-FileNames derive_names(std::string_view argument) {
-  FileNames names;
-  names.input = argument;
-  names.input.append(input_extension(argument));
-  names.backup = names.input;
-  set_extension(names.backup, backup_extension);
-  names.bbs = names.input;
-  set_extension(names.bbs, bbs_extension);
-  return names;
-}
-
-// The first name that does not fit, or nothing when all three do. None of
-// them is used before the input is renamed, so that is the step refused.
-std::optional<std::string_view> oversized_name(const FileNames& names) {
-  for (const std::string* name : {&names.input, &names.backup, &names.bbs}) {
-    if (name->size() > max_name_length) return *name;
-  }
-  return std::nullopt;
-}
 
 // Why the input cannot be converted, or nothing when it is a regular file
 // or is missing (the rename reports that). Checked by name, without opening
@@ -186,11 +111,6 @@ bool bbs_is_input(const struct stat& source, const std::string& bbs) {
   return ::stat(bbs.c_str(), &out) == 0 && system::same_file(source, out);
 }
 
-// A read of the source failed with this error number.
-struct ReadFailure {
-  int error;
-};
-
 // Everything a conversion needs, allocated at once before anything on disk
 // is touched, so that running out of memory cannot stop a run half way.
 // Converting then allocates nothing more but the text of a parse error.
@@ -205,37 +125,38 @@ class Conversion {
   // after one message if something stopped it.
   int run(const FileNames& names, int source, int target) {
     drain_.attach(target);
+    int read_error = 0;
     try {
-      read_through(source);
+      read_error = read_through(source);
     } catch (const converter::ParseError& error) {
       sink_.flush();
       write_console(STDOUT_FILENO, {parse_failure_console_text(error)});
-      return status_failed;
-    } catch (const ReadFailure& failure) {
-      sink_.flush();
-      report_errno("read", names.backup, failure.error);
-      return status_failed;
+      return exit_status::failed;
     } catch (const std::bad_alloc&) {
       sink_.flush();
       report_errno("read", names.backup, ENOMEM);
-      return status_failed;
+      return exit_status::failed;
     }
     sink_.flush();
-    return drain_.failed() ? status_write_failed : 0;
+    if (read_error != 0) {
+      report_errno("read", names.backup, read_error);
+      return exit_status::failed;
+    }
+    return drain_.failed() ? exit_status::write_failed : exit_status::success;
   }
 
  private:
-  // Feeds the whole source in blocks to the converter. Throws ReadFailure.
-  void read_through(int source) {
-    for (;;) {
-      const ssize_t got = system::read_some(source, block_.get(), read_block);
-      if (got < 0) throw ReadFailure{errno};
-      if (got == 0) {
-        converter_.finish();
-        return;
-      }
-      if (!converter_.feed({block_.get(), static_cast<std::size_t>(got)})) return;
-    }
+  // Feeds the whole source in blocks to the converter. 0, or the error
+  // number of a failed read.
+  int read_through(int source) {
+    bool more = true;
+    const int error = system::read_blocks(source, {block_.get(), read_block},
+                                          [this, &more](std::span<const std::uint8_t> block) {
+                                            more = converter_.feed(block);
+                                            return more;
+                                          });
+    if (error == 0 && more) converter_.finish();
+    return error;
   }
 
   std::unique_ptr<std::uint8_t[]> block_;
@@ -250,7 +171,7 @@ std::string_view memory_guarded_argument;
 [[noreturn]] void refuse_for_lack_of_memory() {
   const std::string_view argument = memory_guarded_argument;
   report_errno("rename", argument, ENOMEM, input_extension(argument));
-  std::_Exit(status_failed);
+  std::_Exit(exit_status::failed);
 }
 
 // From now on, until the new-handler is reset, an allocation that fails
@@ -266,6 +187,7 @@ void refuse_when_out_of_memory(std::string_view argument) {
 // The checks made before the rename, in order: each refuses the run with
 // one message and touches nothing. False when one refused.
 bool may_rename(const FileNames& names) {
+  // No name is used before the input is renamed, so that is the step refused.
   if (const auto name = oversized_name(names)) {
     report_errno("rename", *name, ENAMETOOLONG);
     return false;
@@ -286,55 +208,37 @@ int rename_and_convert(const FileNames& names, Conversion& conversion) {
   // One step: an old backup is replaced only when the input is really there.
   if (::rename(names.input.c_str(), names.backup.c_str()) != 0) {
     report_errno("rename", names.backup, errno);
-    return status_failed;
+    return exit_status::failed;
   }
 
   system::FileDescriptor source(::open(names.backup.c_str(), O_RDONLY | O_CLOEXEC));
   if (!source.is_open()) {
     report_errno("open", names.backup, errno);
-    return status_failed;
+    return exit_status::failed;
   }
   struct stat input {};
   if (::fstat(source.get(), &input) == 0 && bbs_is_input(input, names.bbs)) {
     report_file_failure("create", names.bbs, bbs_is_input_reason);
-    return status_failed;
+    return exit_status::failed;
   }
   system::FileDescriptor target(
       ::open(names.bbs.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!target.is_open()) {
     report_errno("create", names.bbs, errno);
-    return status_failed;
+    return exit_status::failed;
   }
 
   int status = conversion.run(names, source.get(), target.get());
   source.close();
-  if (target.close() != 0 && status == 0) status = status_write_failed;
+  if (target.close() != 0 && status == exit_status::success) status = exit_status::write_failed;
   return status;
-}
-
-// Started with a standard descriptor closed, the program would get it for
-// the input or the BBS file, and a message meant for the console would be
-// written into that file. Each closed one is opened on /dev/null instead.
-// False, with errno set, when that fails.
-bool fill_closed_standard_descriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // The lowest free descriptor, which is fd: those below it are open.
-    const int opened = ::open("/dev/null", O_RDWR);
-    if (opened == fd) continue;
-    if (opened >= 0) {
-      ::close(opened);
-      errno = EBADF;
-    }
-    return false;
-  }
-  return true;
 }
 
 // Makes the process fit for a run. False, after a message, when it is not.
 bool prepare_process() {
-  if (!fill_closed_standard_descriptors()) {
-    report_errno("open", "/dev/null", errno);
+  // Else a message meant for the console could land in the BBS file.
+  if (const int error = system::fill_closed_standard_descriptors(); error != 0) {
+    report_errno("open", "/dev/null", error);
     return false;
   }
   // A file-size limit (ulimit -f) would kill the process with SIGXFSZ in
@@ -347,23 +251,23 @@ bool prepare_process() {
 }  // namespace
 
 int run(const converter::EditionProfile& profile, int argc, const char* const* argv) {
-  if (!prepare_process()) return status_failed;
+  if (!prepare_process()) return exit_status::failed;
   write_console(STDOUT_FILENO, {profile.banner});
   if (argc < 2) {
     write_console(STDOUT_FILENO, {usage_text});
-    return status_failed;
+    return exit_status::failed;
   }
 
   const std::string_view argument = argv[1];
   if (argument.size() > max_name_length) {
     report_errno("rename", argument, ENAMETOOLONG);
-    return status_failed;
+    return exit_status::failed;
   }
   // Everything the run needs is allocated before the input is renamed, so
   // that a lack of memory shows while everything is still as it was.
   refuse_when_out_of_memory(argument);
   const FileNames names = derive_names(argument);
-  if (!may_rename(names)) return status_failed;
+  if (!may_rename(names)) return exit_status::failed;
   Conversion conversion(profile);
   std::set_new_handler(nullptr);
   return rename_and_convert(names, conversion);

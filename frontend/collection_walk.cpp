@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "frontend/output_naming.hpp"
+
 namespace ravlin::frontend {
 
 namespace {
@@ -179,10 +181,6 @@ class Walker {
 };
 
 }  // namespace
-
-FileIdentity identity_of(const struct stat& status) {
-  return {.device = status.st_dev, .inode = status.st_ino, .known = true};
-}
 
 Collection collect_inputs(const std::vector<std::string>& arguments, const WalkSettings& settings) {
   Collection collection;

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "frontend/convert_command.hpp"
+#include "frontend/convert_run.hpp"
 #include "frontend/text_format.hpp"
 #include "frontend/usage_error.hpp"
 #include "frontend/view_command.hpp"
+#include "system/exit_status.hpp"
 #include "system/file_io.hpp"
 
 #ifndef RAVLIN_VERSION
@@ -23,7 +25,6 @@ namespace ravlin::frontend {
 namespace {
 
 constexpr const char* program_name = "ravlin";
-constexpr int status_failed = 1;
 
 // A subcommand and what runs it once the command line is parsed.
 struct Command {
@@ -41,7 +42,7 @@ std::string command_name(const CLI::App& app) {
 int usage_error(const std::string& command, const std::string& message) {
   system::write_all(STDERR_FILENO, command + ": " + escape_field(message) + "\nTry '" + command +
                                        " --help' for more information.\n");
-  return status_usage;
+  return system::exit_status::usage;
 }
 
 // "ravlin help [SUBCOMMAND]": the help of the program or of one subcommand.
@@ -63,7 +64,7 @@ Command add_help_command(CLI::App& app, std::string& topic) {
             } else {
               std::cout << app.get_subcommand(topic)->help(program_name) << std::flush;
             }
-            return 0;
+            return system::exit_status::success;
           }};
 }
 
@@ -90,13 +91,13 @@ int run_command_line(int argc, const char* const* argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help() << std::flush;
-    return 0;
+    return system::exit_status::success;
   } catch (const CLI::CallForAllHelp&) {
     std::cout << app.help("", CLI::AppFormatMode::All) << std::flush;
-    return 0;
+    return system::exit_status::success;
   } catch (const CLI::CallForVersion& version) {
     std::cout << version.what() << '\n' << std::flush;
-    return 0;
+    return system::exit_status::success;
   } catch (const CLI::ParseError& error) {
     return usage_error(command_name(app), error.what());
   }
@@ -109,7 +110,7 @@ int run_command_line(int argc, const char* const* argv) {
       return usage_error(std::string(program_name) + " " + command.app->get_name(), error.what());
     } catch (const std::exception& error) {
       system::write_all(STDERR_FILENO, std::string(program_name) + ": " + error.what() + "\n");
-      return status_failed;
+      return system::exit_status::failed;
     }
   }
   return usage_error(program_name, "no subcommand given");

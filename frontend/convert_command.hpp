@@ -1,4 +1,4 @@
-// The subcommand "convert": its options, and one whole run of it.
+// The subcommand "convert": its options on the command line.
 #pragma once
 
 #include <cstddef>
@@ -30,10 +30,5 @@ std::size_t available_processors();
 
 // Adds "convert" to app; parsing fills options.
 CLI::App* add_convert_command(CLI::App& app, ConvertOptions& options);
-
-// Runs it and returns the exit status: 0 when every file was converted or
-// skipped, 1 when any failed, 128 + the signal when one stopped it. Throws
-// UsageError.
-int run_convert(const ConvertOptions& options);
 
 }  // namespace ravlin::frontend

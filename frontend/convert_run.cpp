@@ -1,6 +1,8 @@
 // One run of "convert": walk, settle what can be settled, convert the rest
 // on the worker threads, and report in input order on the main thread,
 // which also watches for the signals that stop the run.
+#include "frontend/convert_run.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -19,18 +21,21 @@
 #include "editions/profiles.hpp"
 #include "frontend/collection_walk.hpp"
 #include "frontend/completions.hpp"
-#include "frontend/convert_command.hpp"
+#include "frontend/console.hpp"
+#include "frontend/extension_set.hpp"
 #include "frontend/file_conversion.hpp"
 #include "frontend/job_pool.hpp"
 #include "frontend/output_naming.hpp"
-#include "frontend/progress_line.hpp"
 #include "frontend/run_report.hpp"
 #include "frontend/shared_outputs.hpp"
 #include "frontend/temporary_files.hpp"
 #include "frontend/termination_signals.hpp"
 #include "frontend/text_format.hpp"
 #include "frontend/usage_error.hpp"
+#include "system/exit_status.hpp"
+#include "system/file_descriptor.hpp"
 #include "system/file_io.hpp"
+#include "system/folders.hpp"
 
 namespace ravlin::frontend {
 
@@ -38,7 +43,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int status_failed = 1;
+namespace exit_status = system::exit_status;
+
 constexpr int progress_interval_ms = 100;
 // Inputs of this size and more start first, largest first, so that the
 // run does not end waiting for one large file started late.
@@ -182,7 +188,7 @@ void Run::stop(int signal) {
   temporaries_->remove_all();
   console_.erase_progress();
   if (table_ != nullptr) table_->flush();
-  ::_exit(status_after(signal));
+  ::_exit(exit_status::after_signal(signal));
 }
 
 const Totals& Run::convert_all(Clock::time_point start) {
@@ -228,9 +234,9 @@ int run_convert(const ConvertOptions& options) {
   ignore_write_signals();
 
   if (!options.output_folder.empty() && !options.dry_run) {
-    if (const int error = make_folders(options.output_folder); error != 0) {
+    if (const int error = system::make_folders(options.output_folder); error != 0) {
       print_error(cant("create folder", options.output_folder, error));
-      return status_failed;
+      return exit_status::failed;
     }
   }
   const ExtensionSet extensions(options.extensions);
@@ -251,7 +257,7 @@ int run_convert(const ConvertOptions& options) {
                                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
       print_error(cant("create", options.report, errno));
-      return status_failed;
+      return exit_status::failed;
     }
     if (fd != STDOUT_FILENO) report_file.emplace(fd);
     table.emplace(fd, options.lenient, options.verify);
@@ -259,13 +265,13 @@ int run_convert(const ConvertOptions& options) {
 
   Run run(options, collection, table ? &*table : nullptr);
   const Totals& totals = run.convert_all(start);
-  int status = totals.failed > 0 ? status_failed : 0;
+  int status = totals.failed > 0 ? exit_status::failed : exit_status::success;
   if (table) {
     int error = table->flush();
     if (report_file && error == 0) error = report_file->close();
     if (error != 0) {
       print_error(cant("write", options.report, error));
-      status = status_failed;
+      status = exit_status::failed;
     }
   }
   // A filter of standard input alone says nothing more than its status.

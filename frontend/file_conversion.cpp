@@ -5,15 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "editions/parse_failure.hpp"
 #include "frontend/output_naming.hpp"
-#include "screens/screen_compare.hpp"
+#include "system/file_descriptor.hpp"
 #include "system/file_io.hpp"
+#include "system/folders.hpp"
 
 namespace ravlin::frontend {
 
@@ -24,9 +23,6 @@ constexpr std::size_t write_block = std::size_t{128} * 1024;
 constexpr std::string_view standard_output_name = "standard output";
 constexpr std::string_view standard_input_name = "standard input";
 
-struct ReadFailure {
-  int error;
-};
 
 FileResult parse_failure(const converter::ParseError& error, std::uint64_t input_bytes) {
   FileResult result = failed(editions::parse_failure_line(error), input_bytes);
@@ -46,19 +42,6 @@ std::string list_of(const std::vector<converter::DroppedSequences>& kinds) {
 
 }  // namespace
 
-int make_folders(const std::string& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  return error.value();
-}
-
-void OutputDrain::drain(std::span<const std::uint8_t> bytes) {
-  bytes_ += bytes.size();
-  if (screen_ != nullptr) screen_->feed(bytes);
-  if (fd_ < 0 || error_ != 0) return;
-  error_ = system::write_all(fd_, bytes.data(), bytes.size());
-}
-
 FileConversion::FileConversion(const ConversionSettings& settings, TemporaryFiles& temporaries,
                                std::size_t slot)
     : settings_(settings),
@@ -72,56 +55,29 @@ FileResult FileConversion::convert(const Input& input) {
   return convert_file(input);
 }
 
-void ScreenCheck::take_input(std::span<const std::uint8_t> bytes) {
-  if (!sauce_) {
-    original_.feed(bytes);
-    return;
-  }
-  sauce_->feed(bytes, [this](std::span<const std::uint8_t> part) {
-    original_.feed(part);
-    return true;
-  });
-}
-
-void ScreenCheck::compare_into(FileResult& result) {
-  if (sauce_) {
-    sauce_->finish([this](std::span<const std::uint8_t> part) {
-      original_.feed(part);
-      return true;
-    });
-  }
-  original_.finish();
-  converted_.finish();
-  const screens::ScreenDifference difference =
-      screens::compare_screens(original_.screen(), converted_.screen());
-  result.verified = true;
-  result.cells_differing = difference.cells;
-  result.first_difference = screens::describe_first_difference(difference);
-}
-
-void FileConversion::convert_stream(int source) {
+int FileConversion::convert_stream(int source) {
   converter::Converter converter(*settings_.profile, sink_);
   if (settings_.verify) {
     check_.emplace(settings_.profile->rules != converter::Rules::edition);
     drain_.also_draw(&check_->converted());
   }
   bytes_read_ = 0;
-  for (;;) {
-    const ssize_t got = system::read_some(source, block_.get(), read_block);
-    if (got < 0) throw ReadFailure{errno};
-    if (got == 0) {
-      converter.finish();
-      break;
-    }
-    bytes_read_ += static_cast<std::uint64_t>(got);
-    const std::span<const std::uint8_t> piece(block_.get(), static_cast<std::size_t>(got));
-    if (check_) check_->take_input(piece);
-    if (!converter.feed(piece)) break;
-  }
+  bool more = true;
+  const int error =
+      system::read_blocks(source, {block_.get(), read_block},
+                          [this, &converter, &more](std::span<const std::uint8_t> piece) {
+                            bytes_read_ += piece.size();
+                            if (check_) check_->take_input(piece);
+                            more = converter.feed(piece);
+                            return more;
+                          });
+  if (error != 0) return error;
+  if (more) converter.finish();
   sink_.flush();
   drain_.also_draw(nullptr);
   dropped_ = converter.dropped().total();
   dropped_kinds_ = list_of(converter.dropped().kinds());
+  return 0;
 }
 
 // After a failure: what the sink still holds is not written, and it leaves
@@ -146,15 +102,17 @@ FileResult FileConversion::converted(std::uint64_t input_bytes) {
 
 FileResult FileConversion::convert_standard_input() {
   drain_.start(settings_.dry_run ? -1 : STDOUT_FILENO);
+  int read_error = 0;
   try {
-    convert_stream(STDIN_FILENO);
+    read_error = convert_stream(STDIN_FILENO);
   } catch (const converter::ParseError& error) {
     // What went out before the error cannot be taken back; the rest is dropped.
     abandon_output();
     return parse_failure(error, bytes_read_);
-  } catch (const ReadFailure& failure) {
+  }
+  if (read_error != 0) {
     abandon_output();
-    return failed(cant("read", standard_input_name, failure.error), bytes_read_);
+    return failed(cant("read", standard_input_name, read_error), bytes_read_);
   }
   if (drain_.error() != 0) {
     return failed(cant("write", standard_output_name, drain_.error()), bytes_read_);
@@ -202,7 +160,7 @@ FileResult FileConversion::write_bbs_file(const std::string& path, int source, s
   system::FileDescriptor target(settings_.dry_run ? -1 : temporaries_.create(slot_, output));
   if (!settings_.dry_run && !target.is_open() && errno == ENOENT) {
     // The first BBS file of a folder under -o makes the folder.
-    if (const int error = make_folders(std::string(folder_of(output))); error != 0) {
+    if (const int error = system::make_folders(std::string(folder_of(output))); error != 0) {
       return failed(cant("create folder", folder_of(output), error), size);
     }
     target = system::FileDescriptor(temporaries_.create(slot_, output));
@@ -210,16 +168,18 @@ FileResult FileConversion::write_bbs_file(const std::string& path, int source, s
   if (!settings_.dry_run && !target.is_open()) return failed(cant("create", output, errno), size);
   drain_.start(target.get());
 
+  int read_error = 0;
   try {
-    convert_stream(source);
+    read_error = convert_stream(source);
   } catch (const converter::ParseError& error) {
     abandon_output();
     temporaries_.discard(slot_);
     return parse_failure(error, size);
-  } catch (const ReadFailure& failure) {
+  }
+  if (read_error != 0) {
     abandon_output();
     temporaries_.discard(slot_);
-    return failed(cant("read", path, failure.error), size);
+    return failed(cant("read", path, read_error), size);
   }
   const std::uint64_t input_bytes = size > 0 ? size : bytes_read_;
   if (settings_.dry_run) return converted(input_bytes);

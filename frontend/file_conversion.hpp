@@ -13,15 +13,11 @@
 #include "converter/sauce_record.hpp"
 #include "frontend/collection_walk.hpp"
 #include "frontend/file_result.hpp"
+#include "frontend/output_drain.hpp"
+#include "frontend/screen_check.hpp"
 #include "frontend/temporary_files.hpp"
-#include "screens/ansi_terminal.hpp"
-#include "screens/bbs_terminal.hpp"
 
 namespace ravlin::frontend {
-
-// Makes folder and the folders above it that are missing, like mkdir -p.
-// 0, or the error number.
-int make_folders(const std::string& folder);
 
 struct ConversionSettings {
   const converter::EditionProfile* profile;
@@ -29,47 +25,6 @@ struct ConversionSettings {
   bool force;                 // an existing BBS file is replaced
   bool dry_run;               // converted in memory, nothing written
   bool verify;                // each converted screen compared with its original's
-};
-
-// Where the sink's bytes go: a file descriptor, or nowhere when only
-// counted. Remembers the first write error; nothing is written after it.
-class OutputDrain final : public converter::Drain {
- public:
-  void start(int fd) {
-    fd_ = fd;
-    bytes_ = 0;
-    error_ = 0;
-  }
-  void stop_writing() { fd_ = -1; }
-  void also_draw(screens::BbsTerminal* screen) { screen_ = screen; }
-  void drain(std::span<const std::uint8_t> bytes) override;
-  std::uint64_t bytes() const { return bytes_; }
-  int error() const { return error_; }
-
- private:
-  int fd_ = -1;
-  std::uint64_t bytes_ = 0;
-  int error_ = 0;
-  screens::BbsTerminal* screen_ = nullptr;
-};
-
-// The two screens --verify compares: the input as an ANSI terminal draws
-// it, and the BBS bytes as a BBS terminal draws them.
-class ScreenCheck {
- public:
-  explicit ScreenCheck(bool lenient)
-      : sauce_(lenient ? std::make_unique<converter::SauceCutter>() : nullptr) {}
-  void take_input(std::span<const std::uint8_t> bytes);
-  screens::BbsTerminal& converted() { return converted_; }
-  // Both have ended: adds the comparison to result.
-  void compare_into(FileResult& result);
-
- private:
-  screens::AnsiTerminal original_;
-  screens::BbsTerminal converted_;
-  // Under the lenient rules a SAUCE record at the end is no more drawn
-  // than it is converted.
-  std::unique_ptr<converter::SauceCutter> sauce_;
 };
 
 class FileConversion {
@@ -85,9 +40,9 @@ class FileConversion {
   FileResult write_bbs_file(const std::string& path, int source, std::uint64_t size,
                             const std::string& output);
   // Converts everything from source into the sink, counting the bytes read
-  // in bytes_read_ and what the lenient rules dropped in dropped_. Throws
-  // ParseError, and ReadFailure when a read fails.
-  void convert_stream(int source);
+  // in bytes_read_ and what the lenient rules dropped in dropped_. 0, or
+  // the error number of a failed read. Throws ParseError.
+  int convert_stream(int source);
   void abandon_output();
   // What a successful conversion adds to its result.
   FileResult converted(std::uint64_t input_bytes);

@@ -1,7 +1,7 @@
 #include "frontend/file_result.hpp"
 
-#include <array>
-#include <cstring>
+#include "system/cant_message.hpp"
+#include "system/error_text.hpp"
 
 namespace ravlin::frontend {
 
@@ -15,15 +15,12 @@ std::string_view outcome_name(Outcome outcome) {
 }
 
 std::string cant(std::string_view verb, std::string_view name, std::string_view reason) {
-  std::string text = "Can't ";
-  text.append(verb).append(" ").append(name).append(": ").append(reason);
-  return text;
+  return system::CantMessage{.verb = verb, .name = name, .reason = reason}.text();
 }
 
 std::string cant(std::string_view verb, std::string_view name, int error) {
-  // The workers call this at once: strerror's buffer is not theirs to share.
-  std::array<char, 256> buffer{};
-  return cant(verb, name, ::strerror_r(error, buffer.data(), buffer.size()));
+  const system::ErrorText reason(error);
+  return cant(verb, name, reason.view());
 }
 
 }  // namespace ravlin::frontend

@@ -45,7 +45,7 @@ inline FileResult skipped(std::string reason, std::uint64_t input_bytes = 0) {
   return not_converted(Outcome::skipped, std::move(reason), input_bytes);
 }
 
-// "Can't <verb> <name>: <reason>", the wording of the classic editions.
+// "Can't <verb> <name>: <reason>", as system::CantMessage words it.
 std::string cant(std::string_view verb, std::string_view name, std::string_view reason);
 std::string cant(std::string_view verb, std::string_view name, int error);
 

@@ -1,5 +1,5 @@
-// Which names are taken from a folder, and the names of the BBS files and
-// their temporaries.
+// The names of the BBS files and of their temporaries, and the parts of a
+// path they are made from.
 #pragma once
 
 #include <string>
@@ -24,20 +24,6 @@ std::string_view extension_of(std::string_view name);
 // The BBS name of an input name: its last extension replaced by ".Bbs", or
 // ".Bbs" appended when it has none ("MENU.GBS" -> "MENU.Bbs").
 std::string bbs_name(std::string_view name);
-
-// The extensions taken from a folder, compared ignoring ASCII case.
-class ExtensionSet {
- public:
-  // Each entry with or without its leading dot: "ans", ".GBS".
-  explicit ExtensionSet(const std::vector<std::string>& extensions);
-  // True when a name found in a folder is to be converted: its extension is
-  // in the set, and it is neither a BBS file of this program's naming nor
-  // one of its temporaries.
-  bool takes(std::string_view name) const;
-
- private:
-  std::vector<std::string> lower_case_;
-};
 
 // Joins a folder and a relative path with one slash: ("art", "a/X.ans") and
 // ("art/", "a/X.ans") -> "art/a/X.ans".

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "frontend/collection_walk.hpp"
+#include "frontend/console.hpp"
 #include "frontend/file_result.hpp"
-#include "frontend/progress_line.hpp"
+#include "frontend/report_table.hpp"
 
 namespace ravlin::frontend {
 
@@ -43,37 +44,6 @@ std::string summary_line(const Totals& totals, double seconds, const RunKind& ki
 // The line on standard error for a file not converted, or "" for one
 // converted: "ravlin: art/X.ans: failed: Unknown ANSI command, line 12 (ESC [ ? 7 h)".
 std::string message_line(const Input& input, const FileResult& result);
-
-// One row of the report: the input, where its BBS file goes, what became of it.
-struct ReportRow {
-  const Input& input;
-  std::string_view output;
-  const FileResult& result;
-};
-
-// The tab-separated report: a header row, then one row a file, every field
-// written with escape_field.
-class ReportTable {
- public:
-  // With lenient, a column of the sequences dropped; with verify, columns
-  // of the cells that differ and of the first of them.
-  ReportTable(int fd, bool lenient, bool verify);
-  void add(const ReportRow& row);
-  // Writes out what is buffered; 0, or the error number of the first
-  // failed write.
-  int flush();
-
-  struct Column {
-    std::string_view name;
-    std::string (*value)(const ReportRow& row);
-  };
-
- private:
-  int fd_;
-  int error_ = 0;
-  std::string buffer_;
-  std::vector<Column> columns_;
-};
 
 struct ReportSettings {
   std::string_view output_folder;

@@ -27,9 +27,4 @@ class TerminationSignals {
   int fd_;
 };
 
-// The exit status after a signal: 130 for SIGINT, 143 for SIGTERM.
-inline int status_after(int signal) {
-  return 128 + signal;
-}
-
 }  // namespace ravlin::frontend

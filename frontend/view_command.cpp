@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,13 +21,16 @@
 #include "frontend/usage_error.hpp"
 #include "screens/bbs_terminal.hpp"
 #include "screens/screen_render.hpp"
+#include "system/exit_status.hpp"
+#include "system/file_descriptor.hpp"
 #include "system/file_io.hpp"
 
 namespace ravlin::frontend {
 
 namespace {
 
-constexpr int status_failed = 1;
+namespace exit_status = system::exit_status;
+
 constexpr std::size_t read_block = std::size_t{128} * 1024;
 constexpr std::string_view standard_input_name = "standard input";
 
@@ -47,14 +51,13 @@ void print_error(std::string_view name, std::string_view reason) {
 // Reads source to its end, or until the screen can take no more, into
 // terminal. 0, or the error number of a failed read.
 int draw_stream(int source, screens::BbsTerminal& terminal, std::uint8_t* block) {
-  while (!terminal.screen().overflowed()) {
-    const ssize_t got = system::read_some(source, block, read_block);
-    if (got < 0) return errno;
-    if (got == 0) break;
-    terminal.feed({block, static_cast<std::size_t>(got)});
-  }
-  terminal.finish();
-  return 0;
+  const int error = system::read_blocks(source, {block, read_block},
+                                        [&terminal](std::span<const std::uint8_t> bytes) {
+                                          terminal.feed(bytes);
+                                          return !terminal.screen().overflowed();
+                                        });
+  if (error == 0) terminal.finish();
+  return error;
 }
 
 // The reader of standard output has gone: end the way a filter ends then,
@@ -62,7 +65,7 @@ int draw_stream(int source, screens::BbsTerminal& terminal, std::uint8_t* block)
 [[noreturn]] void end_by_broken_pipe() {
   std::signal(SIGPIPE, SIG_DFL);
   std::raise(SIGPIPE);
-  ::_exit(status_after(SIGPIPE));
+  ::_exit(exit_status::after_signal(SIGPIPE));
 }
 
 void check_arguments(const ViewOptions& options) {
@@ -110,13 +113,13 @@ int run_view(const ViewOptions& options) {
   const bool headers = options.paths.size() > 1;
   const screens::Glyphs glyphs = options.raw ? screens::Glyphs::raw : screens::Glyphs::utf8;
   const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(read_block);
-  int status = 0;
+  int status = exit_status::success;
   bool shown_any = false;
   for (const std::string& path : options.paths) {
     const std::string_view name = path == "-" ? standard_input_name : std::string_view(path);
     const std::optional<screens::Screen> screen = draw_file(path, name, block.get());
     if (!screen) {
-      status = status_failed;
+      status = exit_status::failed;
       continue;
     }
     std::string out;
@@ -127,7 +130,7 @@ int run_view(const ViewOptions& options) {
       if (error == EPIPE) end_by_broken_pipe();
       system::write_all(STDERR_FILENO,
                         "ravlin view: " + cant("write", "standard output", error) + "\n");
-      return status_failed;
+      return exit_status::failed;
     }
     if (screen->overflowed()) {
       print_error(name, "more than " + format_count(screens::Screen::max_rows) +

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "converter/converter.hpp"
@@ -26,46 +27,19 @@
 namespace {
 
 using ravlin::reference::Outcome;
-using ravlin::testing::dropped_lines;
-using ravlin::testing::MemoryDrain;
-using ravlin::testing::outcome_of;
-
-// How the file is fed: piece sizes used in turn, 0 meaning "the whole file".
-// A size byte of 0 feeds an empty piece before a piece of one byte.
-struct Feeding {
-  std::vector<std::size_t> pieces;
-  std::size_t sink_capacity = ravlin::converter::ByteSink::default_capacity;
-};
+using ravlin::testing::Feeding;
 
 // dropped, when given, gets the kinds of sequences the lenient rules dropped.
 Outcome convert(const ravlin::converter::EditionProfile& profile,
                 std::span<const std::uint8_t> file, const Feeding& feeding,
                 std::string* dropped = nullptr) {
-  MemoryDrain drain;
-  ravlin::converter::ByteSink sink(drain, feeding.sink_capacity);
-  ravlin::converter::Converter converter(profile, sink);
-  auto outcome = outcome_of<Outcome>(converter, sink, drain,
-                                     [file, &feeding](ravlin::converter::Converter& running) {
-                                       std::span<const std::uint8_t> rest = file;
-                                       bool more = true;
-                                       for (std::size_t turn = 0; more && !rest.empty(); ++turn) {
-                                         std::size_t size = rest.size();
-                                         if (!feeding.pieces.empty()) {
-                                           size = feeding.pieces[turn % feeding.pieces.size()];
-                                           if (size == 0) {
-                                             more = running.feed({});
-                                             size = 1;
-                                             if (!more) break;
-                                           }
-                                           size = std::min(size, rest.size());
-                                         }
-                                         more = running.feed(rest.first(size));
-                                         rest = rest.subspan(size);
-                                       }
-                                       if (more) running.finish();
-                                     });
-  if (dropped != nullptr) *dropped = dropped_lines(converter.dropped());
-  return outcome;
+  ravlin::testing::Conversion conversion =
+      ravlin::testing::convert_in_memory(profile, file, feeding);
+  if (dropped != nullptr) *dropped = std::move(conversion.dropped);
+  return {.output = std::move(conversion.output),
+          .console = std::move(conversion.console),
+          .ended = conversion.ended,
+          .reads = conversion.reads};
 }
 
 void describe(const char* name, const Outcome& outcome) {

@@ -27,8 +27,8 @@ bool is_control(std::uint8_t byte) {
 // of its own, U+0100 plus the byte, and is read back as that byte. It takes
 // one column, as its code page 437 glyph does, and libvterm measures it at
 // once: the glyphs themselves (box lines and blocks, mostly) would each be
-// looked up in its tables of character widths, which was a tenth of what
-// drawing art cost.
+// looked up in its tables of character widths, a large part of what
+// drawing art costs.
 constexpr char32_t drawn_byte_base = 0x100;
 
 // A byte as libvterm is given it: controls and ASCII as they are, every

@@ -1,71 +1,54 @@
-// File descriptors for the programs (the editions' driver and ravlin): an
-// open descriptor closed when it goes, reads and writes retried when a
-// signal interrupts them. The conversion core itself touches no files.
+// Reads and whole writes on file descriptors, retried when a signal
+// interrupts them. Failures come back as error numbers.
 #pragma once
 
 #include <sys/stat.h>
-#include <unistd.h>
+#include <sys/types.h>
 
+#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
-#include <utility>
 
 namespace ravlin::system {
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-      close();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~FileDescriptor() { close(); }
-  int get() const { return fd_; }
-  bool is_open() const { return fd_ >= 0; }
-  // 0, or the error number of a failed close.
-  int close() {
-    if (fd_ < 0) return 0;
-    if (::close(std::exchange(fd_, -1)) == 0 || errno == EINTR) return 0;
-    return errno;
-  }
-
- private:
-  int fd_;
-};
-
 // One read, retried when a signal interrupts it; otherwise what read(2)
 // returns, errno set when that is -1.
-inline ssize_t read_some(int fd, void* buffer, std::size_t size) {
+ssize_t read_some(int fd, void* buffer, std::size_t size);
+
+// Reads fd to its end, one block of buffer's size at a time, and hands
+// each block to consume(std::span<const std::uint8_t>), which returns
+// false to stop reading. 0 at the end or when consume stopped, or the
+// error number of the read that failed. What consume throws goes through.
+template <typename Consume>
+int read_blocks(int fd, std::span<std::uint8_t> buffer, Consume&& consume) {
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, size);
-    if (got >= 0 || errno != EINTR) return got;
+    const ssize_t got = read_some(fd, buffer.data(), buffer.size());
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    if (!consume(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(got)))) {
+      return 0;
+    }
   }
 }
 
 // Writes all of bytes, retrying short writes. 0, or the error number.
-inline int write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, bytes, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
-}
+int write_all(int fd, const std::uint8_t* bytes, std::size_t size);
 
 inline int write_all(int fd, std::string_view text) {
   return write_all(fd, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// Writes the texts one after the other, in one write when the system takes
+// it whole. Allocates nothing, so that a message still gets out when
+// memory has run out. 0, or the error number.
+int write_all(int fd, std::span<const std::string_view> texts);
+
+template <std::size_t count>
+int write_all(int fd, const std::array<std::string_view, count>& texts) {
+  return write_all(fd, std::span<const std::string_view>(texts));
 }
 
 // Whether two status records are of one file.

@@ -38,3 +38,4 @@ grep -q '^older$' "$collection/out/pack/ROAD.Bbs"
 test "$(wc -l <"$collection/report.tsv")" -eq 9
 "${memcheck[@]}" build/debug/tests/converter/converter_tests
 "${memcheck[@]}" build/debug/tests/screens/screens_tests
+"${memcheck[@]}" build/debug/tests/editions/edition_unit_tests

@@ -1,8 +1,7 @@
-// Runs the conversion core in memory.
+// Runs the conversion core in memory, for the core's tables.
 #pragma once
 
-#include <span>
-#include <string>
+#include <cstddef>
 
 #include "converter/converter.hpp"
 #include "hex.hpp"
@@ -10,35 +9,13 @@
 
 namespace ravlin::testing {
 
-struct Conversion {
-  Bytes output;         // what the BBS file would hold
-  std::string console;  // the parse-error message, if any
-  bool ended = false;   // the end-of-input byte was met
-  std::uint64_t reads = 0;
-  std::string dropped;  // by the lenient rules: dropped_lines()
-};
-
 // Converts input as one whole file would be; pieces of piece bytes at a time
 // when piece is not zero.
 inline Conversion convert(const converter::EditionProfile& profile, const Bytes& input,
                           std::size_t piece = 0) {
-  MemoryDrain drain;
-  converter::ByteSink sink(drain, 64);  // small, so the sink's own flushing is exercised too
-  converter::Converter converter(profile, sink);
-  auto result = outcome_of<Conversion>(converter, sink, drain,
-                                       [&input, piece](converter::Converter& running) {
-                                         std::span<const std::uint8_t> rest(input);
-                                         const std::size_t step = piece == 0 ? rest.size() : piece;
-                                         bool more = true;
-                                         while (more && !rest.empty()) {
-                                           const std::size_t take = std::min(step, rest.size());
-                                           more = running.feed(rest.first(take));
-                                           rest = rest.subspan(take);
-                                         }
-                                         if (more) running.finish();
-                                       });
-  result.dropped = dropped_lines(converter.dropped());
-  return result;
+  // A small sink, so that its own flushing is exercised too.
+  constexpr std::size_t sink_capacity = 64;
+  return convert_in_memory(profile, input, pieces_of(piece, sink_capacity));
 }
 
 }  // namespace ravlin::testing

@@ -252,17 +252,9 @@ TEST(EscapeParser, ErrorsNameTheSequence) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    const Bytes input = from_text(c.input);
-    MemoryDrain drain;
-    converter::ByteSink sink(drain);
-    converter::Converter converter(editions::edition_1_2, sink);
-    try {
-      converter.feed(input);
-      converter.finish();
-      ADD_FAILURE() << "no parse error";
-    } catch (const converter::ParseError& error) {
-      EXPECT_EQ(error.sequence(), c.sequence);
-    }
+    const Conversion result = convert_in_memory(editions::edition_1_2, from_text(c.input));
+    EXPECT_NE(result.console, "") << "no parse error";
+    EXPECT_EQ(result.sequence, c.sequence);
   }
 }
 

@@ -79,7 +79,7 @@ TEST_P(CommandLine, MissingInputLeavesOldBackupAlone) {
   EXPECT_EQ(snapshot(folder), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(, CommandLine, ::testing::ValuesIn(both_editions), edition_name);
+INSTANTIATE_TEST_SUITE_P(, CommandLine, ::testing::ValuesIn(both_editions), label_name);
 
 }  // namespace
 }  // namespace ravlin::testing

@@ -81,7 +81,7 @@ TEST_P(EditionEnd, BbsFileHoldsWhatWasConverted) {
 
 INSTANTIATE_TEST_SUITE_P(, EditionEnd, ::testing::ValuesIn(edition_end_cases),
                          [](const auto& info) {
-                           return std::string(info.param.edition.name) + "_" + info.param.label;
+                           return std::string(info.param.edition.label) + "_" + info.param.label;
                          });
 
 }  // namespace

@@ -289,7 +289,7 @@ TEST_P(FileFault, BbsNameThatIsADirectoryFailsToCreate) {
   EXPECT_EQ(snapshot(folder), (Snapshot{{"MENU.Bak", to_hex(screen)}, {"MENU.Bbs", "folder"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(, FileFault, ::testing::ValuesIn(both_editions), edition_name);
+INSTANTIATE_TEST_SUITE_P(, FileFault, ::testing::ValuesIn(both_editions), label_name);
 
 }  // namespace
 }  // namespace ravlin::testing

@@ -66,8 +66,7 @@ TEST_P(LargeFileFault, SizeLimitKeepsWhatFits) {
             Bytes(large_text.begin(), large_text.begin() + static_cast<std::ptrdiff_t>(limit))));
 }
 
-INSTANTIATE_TEST_SUITE_P(, LargeFileFault, ::testing::ValuesIn(both_editions),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, LargeFileFault, ::testing::ValuesIn(both_editions), label_name);
 
 }  // namespace
 }  // namespace ravlin::testing

@@ -103,7 +103,7 @@ TEST_P(MemoryLimit, RefusesOrConvertsAndNeverLosesTheInput) {
   EXPECT_TRUE(refused) << "no limit let the program start but left too little to convert";
 }
 
-INSTANTIATE_TEST_SUITE_P(, MemoryLimit, ::testing::ValuesIn(both_editions), edition_name);
+INSTANTIATE_TEST_SUITE_P(, MemoryLimit, ::testing::ValuesIn(both_editions), label_name);
 
 }  // namespace
 }  // namespace ravlin::testing

@@ -86,7 +86,7 @@ TEST_P(OneThread, WhileConvertingALargeFile) {
   EXPECT_EQ(drained, large.size());  // plain text converts to itself
 }
 
-INSTANTIATE_TEST_SUITE_P(, OneThread, ::testing::ValuesIn(both_editions), edition_name);
+INSTANTIATE_TEST_SUITE_P(, OneThread, ::testing::ValuesIn(both_editions), label_name);
 
 }  // namespace
 }  // namespace ravlin::testing

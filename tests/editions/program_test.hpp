@@ -19,7 +19,7 @@
 namespace ravlin::testing {
 
 struct Edition {
-  const char* name;     // as it shows in test names
+  const char* label;    // as it shows in test names
   const char* program;  // the built executable
   std::string_view banner;
 };
@@ -28,18 +28,10 @@ inline constexpr Edition edition_1_2{"Edition1_2", RAVLIN_1_2_PROGRAM, "Ravlin [
 inline constexpr Edition edition_1_1{"Edition1_1", RAVLIN_1_1_PROGRAM, "Ravlin [1.1]\r\n"};
 inline constexpr std::array<Edition, 2> both_editions{edition_1_2, edition_1_1};
 
-inline std::string edition_name(const ::testing::TestParamInfo<Edition>& info) {
-  return info.param.name;
-}
-
 // Names a test of one case in one edition: "Edition1_2_Label".
 template <typename Case>
 std::string edition_and_label(const ::testing::TestParamInfo<std::tuple<Edition, Case>>& info) {
-  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).label;
-}
-
-inline void PrintTo(const Edition& edition, std::ostream* stream) {
-  *stream << edition.name;
+  return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
 }
 
 // The file-failure line on standard error.

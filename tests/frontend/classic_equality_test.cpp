@@ -74,8 +74,7 @@ TEST_P(SameAsClassic, StandardInputToStandardOutput) {
   EXPECT_EQ(entries_under(folder.path()), std::vector<std::string>{"ART.ans"});
 }
 
-INSTANTIATE_TEST_SUITE_P(, SameAsClassic, ::testing::Values(classic_1_2, classic_1_1),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, SameAsClassic, ::testing::Values(classic_1_2, classic_1_1), label_name);
 
 TEST_F(RavlinTest, FilterParseErrorFailsWithTheMessage) {
   folder.write("BAD.ans", from_text("fine\r\n\x1B[?7h"));

@@ -210,8 +210,7 @@ TEST_P(UsageErrors, Status2WithAHintAndNothingTouched) {
   EXPECT_EQ(snapshot(folder), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(, UsageErrors, ::testing::ValuesIn(usage_cases),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(, UsageErrors, ::testing::ValuesIn(usage_cases), label_name);
 
 TEST_F(Failures, HelpAndVersionGoToStandardOutputWithStatus0) {
   for (const std::vector<std::string>& args :

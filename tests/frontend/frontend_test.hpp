@@ -22,7 +22,7 @@ namespace ravlin::testing {
 inline constexpr const char* ravlin_program = RAVLIN_PROGRAM;
 
 struct Classic {
-  const char* name;     // as in test names
+  const char* label;    // as in test names
   const char* edition;  // the value of -e
   const char* program;
   std::string_view banner;
@@ -30,10 +30,6 @@ struct Classic {
 
 inline constexpr Classic classic_1_2{"Edition1_2", "1.2", RAVLIN_1_2_PROGRAM, "Ravlin [1.2]\r\n"};
 inline constexpr Classic classic_1_1{"Edition1_1", "1.1", RAVLIN_1_1_PROGRAM, "Ravlin [1.1]\r\n"};
-
-inline void PrintTo(const Classic& classic, std::ostream* stream) {
-  *stream << classic.name;
-}
 
 // Colour art as drawing programs write it: colour changes every few
 // characters, shade blocks, runs of blanks, cursor moves, CR LF lines, now

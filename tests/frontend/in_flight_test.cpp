@@ -97,8 +97,7 @@ TEST_P(Stopped, MidRunLeavesNoTemporaryAndNoPartialBbsFile) {
   EXPECT_LT(converted, screen_count) << "the run ended before the signal: make the folder larger";
 }
 
-INSTANTIATE_TEST_SUITE_P(, Stopped, ::testing::ValuesIn(stop_cases),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(, Stopped, ::testing::ValuesIn(stop_cases), label_name);
 
 // A BBS file that appears while its input is being converted: kept unless
 // -f, in which case the conversion replaces it. The input is a named pipe,
@@ -151,8 +150,7 @@ TEST_P(AppearingBbsFile, KeptUnlessForced) {
   EXPECT_EQ(rows[1][1], appearing.outcome);
 }
 
-INSTANTIATE_TEST_SUITE_P(, AppearingBbsFile, ::testing::ValuesIn(appearing_cases),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(, AppearingBbsFile, ::testing::ValuesIn(appearing_cases), label_name);
 
 }  // namespace
 }  // namespace ravlin::testing

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/extension_set.hpp"
 #include "frontend/output_naming.hpp"
 
 namespace ravlin::frontend {

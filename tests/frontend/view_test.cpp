@@ -150,8 +150,7 @@ TEST_P(BadInput, IsDrawnAsFarAsItGoes) {
   EXPECT_EQ(result.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(, BadInput, ::testing::ValuesIn(bad_input_cases),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(, BadInput, ::testing::ValuesIn(bad_input_cases), label_name);
 
 TEST_F(View, EveryByteValueIsDrawnWithoutFailing) {
   Bytes every;
@@ -261,8 +260,7 @@ TEST_P(ViewUsage, Status2WithAHintAndNothingShown) {
   EXPECT_EQ(result.err.substr(line_end + 1), "Try 'ravlin view --help' for more information.\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(, ViewUsage, ::testing::ValuesIn(usage_cases),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(, ViewUsage, ::testing::ValuesIn(usage_cases), label_name);
 
 TEST_F(View, HelpNamesTheOptions) {
   for (const std::vector<std::string>& args :

@@ -139,23 +139,15 @@ struct Converted {
 // Converts bytes the way the programs do, in pieces of 128 KiB.
 Converted convert(const converter::EditionProfile& profile, const std::string& bytes) {
   constexpr std::size_t piece = std::size_t{128} << 10;
+  const Feeding feeding = pieces_of(piece, converter::ByteSink::default_capacity);
   CountingDrain drain;
-  converter::ByteSink sink(drain);
-  converter::Converter converter(profile, sink);
+  InMemoryConversion conversion(profile, drain, feeding);
   Converted converted;
   try {
-    std::span<const std::uint8_t> rest(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                       bytes.size());
-    while (!rest.empty()) {
-      const std::size_t take = std::min(piece, rest.size());
-      converter.feed(rest.first(take));
-      rest = rest.subspan(take);
-    }
-    converter.finish();
+    conversion.run({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
   } catch (const converter::ParseError& error) {
     converted.error = ravlin::editions::parse_failure_line(error) + " at " + error.sequence();
   }
-  sink.flush();
   converted.output = drain.written;
   return converted;
 }

@@ -18,16 +18,11 @@ namespace ravlin::testing {
 namespace {
 
 struct AnsiCase {
-  std::string what;
+  std::string label;
   std::string ansi;
   std::vector<std::string> rows;  // every row the screen has
   screens::Position cursor;
 };
-
-// Test names say which case failed; gtest would print its bytes.
-void PrintTo(const AnsiCase& c, std::ostream* out) {
-  *out << c.what;
-}
 
 std::string lines(std::size_t count, const std::string& line) {
   std::string text;
@@ -101,19 +96,14 @@ TEST_P(AnsiTest, DrawsTheScreen) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Input, AnsiTest, ::testing::ValuesIn(ansi_cases), name_of<AnsiCase>);
+INSTANTIATE_TEST_SUITE_P(Input, AnsiTest, ::testing::ValuesIn(ansi_cases), label_name);
 
 struct AnsiColourCase {
-  std::string what;
+  std::string label;
   std::string ansi;
   screens::Position at;
   screens::Cell expected;
 };
-
-// Test names say which case failed; gtest would print its bytes.
-void PrintTo(const AnsiColourCase& c, std::ostream* out) {
-  *out << c.what;
-}
 
 const AnsiColourCase ansi_colour_cases[] = {
     {"white on black at the start", "A", {0, 0}, {'A', 7, 0, false}},
@@ -159,7 +149,7 @@ TEST_P(AnsiColourTest, ShowsColoursAs16ColourTerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, AnsiColourTest, ::testing::ValuesIn(ansi_colour_cases),
-                         name_of<AnsiColourCase>);
+                         label_name);
 
 TEST(AnsiColours, TheEightColoursInTheirOrder) {
   const screens::Screen screen = screens::draw_ansi(from_text(

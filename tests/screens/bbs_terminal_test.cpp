@@ -23,17 +23,12 @@ Bytes t(std::string_view text) {
 }
 
 struct ModelCase {
-  std::string what;
+  std::string label;
   Bytes bbs;
   std::vector<std::string> rows;  // every row the screen has
   screens::Position cursor;
   bool wrap_pending = false;
 };
-
-// Test names say which case failed; gtest would print its bytes.
-void PrintTo(const ModelCase& c, std::ostream* out) {
-  *out << c.what;
-}
 
 const std::string a80 = times(80, 'A');
 const Bytes row_of_a = from_text(a80);  // 80 literals, up to column 80
@@ -171,19 +166,14 @@ TEST_P(ModelTest, DrawsTheScreen) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, ModelTest, ::testing::ValuesIn(model_cases), name_of<ModelCase>);
+INSTANTIATE_TEST_SUITE_P(Commands, ModelTest, ::testing::ValuesIn(model_cases), label_name);
 
 struct ColourCase {
-  std::string what;
+  std::string label;
   Bytes bbs;
   screens::Position at;
   screens::Cell expected;
 };
-
-// Test names say which case failed; gtest would print its bytes.
-void PrintTo(const ColourCase& c, std::ostream* out) {
-  *out << c.what;
-}
 
 const ColourCase colour_cases[] = {
     {"white on black at the start", t("A"), {0, 0}, {'A', 7, 0, false}},
@@ -229,8 +219,7 @@ TEST_P(ColourTest, DrawsInTheCurrentColours) {
   EXPECT_EQ(screen.at(c.at.row, c.at.column), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Attributes, ColourTest, ::testing::ValuesIn(colour_cases),
-                         name_of<ColourCase>);
+INSTANTIATE_TEST_SUITE_P(Attributes, ColourTest, ::testing::ValuesIn(colour_cases), label_name);
 
 // Down and LF stop at the last row a screen may have; the screen says so,
 // and nothing after that is drawn.

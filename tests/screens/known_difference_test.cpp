@@ -15,17 +15,12 @@ namespace ravlin::testing {
 namespace {
 
 struct DifferenceCase {
-  std::string what;
+  std::string label;
   const converter::EditionProfile* edition;
   std::string gbs;
   std::size_t cells;       // that differ
   std::string difference;  // the first, as a report writes it
 };
-
-// Test names say which case failed; gtest would print its bytes.
-void PrintTo(const DifferenceCase& c, std::ostream* out) {
-  *out << c.what;
-}
 
 const DifferenceCase difference_cases[] = {
     {"bold on black turns bright white in 1.2", &editions::edition_1_2, "Hello \x1B[30;1mX", 1,
@@ -65,7 +60,7 @@ TEST_P(DifferenceTest, IsFoundAtItsCell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversions, DifferenceTest, ::testing::ValuesIn(difference_cases),
-                         name_of<DifferenceCase>);
+                         label_name);
 
 }  // namespace
 }  // namespace ravlin::testing

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "case_label.hpp"
 #include "conversion.hpp"
 #include "editions/profiles.hpp"
 #include "faithful_screens.hpp"
@@ -17,34 +18,30 @@ namespace ravlin::testing {
 namespace {
 
 struct FixtureCase {
+  const char* label;
   std::string screen;
   const converter::EditionProfile* edition;
   std::size_t cells;       // that differ
   std::string difference;  // the first, as a report writes it
 };
 
-// Test names say which case failed; gtest would print its bytes.
-void PrintTo(const FixtureCase& c, std::ostream* out) {
-  *out << c.screen;
-}
-
 // ROAD and WIDE (in 1.2) use only what converts faithfully. MENU and CARRY end a
 // colour with ESC [ m, which the converter does not take as a reset:
 // edition 1.2 writes the colour before it again, edition 1.1 black on black.
 const FixtureCase fixture_cases[] = {
-    {"ROAD.GBS", &editions::edition_1_2, 0, ""},
-    {"ROAD.GBS", &editions::edition_1_1, 0, ""},
-    {"WIDE.GBS", &editions::edition_1_2, 0, ""},
+    {"ROAD_1_2", "ROAD.GBS", &editions::edition_1_2, 0, ""},
+    {"ROAD_1_1", "ROAD.GBS", &editions::edition_1_1, 0, ""},
+    {"WIDE_1_2", "WIDE.GBS", &editions::edition_1_2, 0, ""},
     // The ESC of ESC [ 1 m is the last byte of a read of edition 1.1, and
     // is dropped: "[1mX" is drawn as text.
-    {"WIDE.GBS", &editions::edition_1_1, 4,
+    {"WIDE_1_1", "WIDE.GBS", &editions::edition_1_1, 4,
      "row 8, column 15: original 'X' bright white on black, converted '[' white on black"},
-    {"MENU.GBS", &editions::edition_1_2, 58,
+    {"MENU_1_2", "MENU.GBS", &editions::edition_1_2, 58,
      "row 10, column 11: original '-' white on black, converted '-' red on black"},
-    {"MENU.GBS", &editions::edition_1_1, 58,
+    {"MENU_1_1", "MENU.GBS", &editions::edition_1_1, 58,
      "row 10, column 11: original '-' white on black, converted '-' black on black"},
     // Also ESC [ s: the rest of its line is dropped.
-    {"CARRY.GBS", &editions::edition_1_2, 24,
+    {"CARRY_1_2", "CARRY.GBS", &editions::edition_1_2, 24,
      "row 4, column 1: original 'S' white on black, converted 'S' bright red on blue"},
 };
 
@@ -55,20 +52,16 @@ TEST_P(FixtureTest, ComparesAsExpected) {
   expect_verified(*c.edition, read_screen_fixture(c.screen), c.cells, c.difference);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureTest, ::testing::ValuesIn(fixture_cases),
-                         [](const ::testing::TestParamInfo<FixtureCase>& info) {
-                           std::string name =
-                               info.param.screen.substr(0, info.param.screen.find('.'));
-                           return name +
-                                  (info.param.edition == &editions::edition_1_2 ? "_1_2" : "_1_1");
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureTest, ::testing::ValuesIn(fixture_cases), label_name);
 
 // A screen that does not convert is not compared: BROKEN stops with a
 // parse error in both editions, CARRY in edition 1.1 (ESC [ s).
 TEST(Fixtures, ScreensThatDoNotConvert) {
-  EXPECT_NE(convert_whole(editions::edition_1_2, read_screen_fixture("BROKEN.GBS")).error, "");
-  EXPECT_NE(convert_whole(editions::edition_1_1, read_screen_fixture("BROKEN.GBS")).error, "");
-  EXPECT_NE(convert_whole(editions::edition_1_1, read_screen_fixture("CARRY.GBS")).error, "");
+  EXPECT_NE(convert_in_memory(editions::edition_1_2, read_screen_fixture("BROKEN.GBS")).console,
+            "");
+  EXPECT_NE(convert_in_memory(editions::edition_1_1, read_screen_fixture("BROKEN.GBS")).console,
+            "");
+  EXPECT_NE(convert_in_memory(editions::edition_1_1, read_screen_fixture("CARRY.GBS")).console, "");
 }
 
 TEST(GeneratedScreens, LookTheSameAfterConversion) {
@@ -78,9 +71,10 @@ TEST(GeneratedScreens, LookTheSameAfterConversion) {
     for (const converter::EditionProfile* edition :
          {&editions::edition_1_2, &editions::edition_1_1}) {
       SCOPED_TRACE("screen " + std::to_string(i) + ", " + std::string(edition->banner));
-      const Converted converted = convert_whole(*edition, gbs);
-      ASSERT_EQ(converted.error, "");
-      const screens::ScreenDifference difference = screens::verify_conversion(gbs, converted.bbs);
+      const Conversion converted = convert_in_memory(*edition, gbs);
+      ASSERT_EQ(converted.console, "");
+      const screens::ScreenDifference difference =
+          screens::verify_conversion(gbs, converted.output);
       EXPECT_EQ(difference.cells, 0U) << screens::describe_first_difference(difference);
     }
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "case_label.hpp"
 #include "hex.hpp"
 #include "screens/bbs_terminal.hpp"
 
@@ -56,22 +57,6 @@ void feed_in_pieces(Terminal& terminal, std::span<const std::uint8_t> input, std
     input = input.subspan(take);
   }
   terminal.finish();
-}
-
-// A case's description as the name of a parameterised test.
-inline std::string case_name(const std::string& what) {
-  std::string name;
-  for (const char c : what) {
-    const bool letter_or_digit =
-        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    name += letter_or_digit ? c : '_';
-  }
-  return name;
-}
-
-template <typename Case>
-std::string name_of(const ::testing::TestParamInfo<Case>& info) {
-  return case_name(info.param.what);
 }
 
 }  // namespace ravlin::testing

@@ -14,16 +14,11 @@ namespace ravlin::testing {
 namespace {
 
 struct RenderCase {
-  std::string what;
+  std::string label;
   std::string bbs;  // hex
   std::string utf8;
   std::string raw;
 };
-
-// Test names say which case failed; gtest would print its bytes.
-void PrintTo(const RenderCase& c, std::ostream* out) {
-  *out << c.what;
-}
 
 const RenderCase render_cases[] = {
     {"nothing drawn writes nothing", "", "", ""},
@@ -79,8 +74,7 @@ TEST_P(RenderTest, WritesTheScreen) {
   EXPECT_EQ(screens::render_screen(screen, screens::Glyphs::raw), c.raw);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, RenderTest, ::testing::ValuesIn(render_cases),
-                         name_of<RenderCase>);
+INSTANTIATE_TEST_SUITE_P(Screens, RenderTest, ::testing::ValuesIn(render_cases), label_name);
 
 // Background colours, bright ones included, on a screen filled by hand as
 // the ANSI side may fill it (reverse video makes a bright background).

@@ -1,5 +1,6 @@
 // The conversion core run in memory, for the tests, the fuzz target and the
-// benchmarks: drains that keep or count every byte, and the outcome of a run.
+// benchmarks: drains that keep or count every byte, one way of feeding a
+// whole input, and what came of it.
 #pragma once
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "converter/converter.hpp"
@@ -29,24 +31,68 @@ class CountingDrain final : public converter::Drain {
   std::size_t written = 0;
 };
 
-// Runs feed(converter) and gathers what came of it into a Result (with
-// output, console, ended and reads): the bytes that reached the drain, the
-// parse-error message if one stopped it, and the converter's stop state.
-template <typename Result, typename Feed>
-Result outcome_of(converter::Converter& converter, converter::ByteSink& sink, MemoryDrain& drain,
-                  Feed feed) {
-  Result result;
-  try {
-    feed(converter);
-  } catch (const converter::ParseError& error) {
-    result.console = editions::parse_failure_console_text(error);
-  }
-  sink.flush();
-  result.output = std::move(drain.written);
-  result.ended = converter.ended();
-  result.reads = converter.reads();
-  return result;
+// How an input is fed: pieces of these sizes in turn, or the whole input
+// at once when there are none. A size of 0 feeds an empty piece, then a
+// piece of one byte.
+struct Feeding {
+  std::vector<std::size_t> pieces{};
+  std::size_t sink_capacity = converter::ByteSink::default_capacity;
+};
+
+// Pieces of piece bytes each, or the whole input at once when piece is 0.
+inline Feeding pieces_of(std::size_t piece, std::size_t sink_capacity) {
+  Feeding feeding{.pieces = {}, .sink_capacity = sink_capacity};
+  if (piece != 0) feeding.pieces.push_back(piece);
+  return feeding;
 }
+
+// One conversion of a whole input into a drain, fed as the programs feed
+// their reads.
+class InMemoryConversion {
+ public:
+  InMemoryConversion(const converter::EditionProfile& profile, converter::Drain& drain,
+                     const Feeding& feeding)
+      : feeding_(feeding), sink_(drain, feeding.sink_capacity), converter_(profile, sink_) {}
+
+  // Feeds all of input and finishes, unless the converter stopped first.
+  // The sink is flushed in every case, so that the drain holds what was
+  // converted before a parse error. Throws ParseError.
+  void run(std::span<const std::uint8_t> input) {
+    try {
+      feed(input);
+    } catch (...) {
+      sink_.flush();
+      throw;
+    }
+    sink_.flush();
+  }
+
+  const converter::Converter& converter() const { return converter_; }
+
+ private:
+  void feed(std::span<const std::uint8_t> rest) {
+    bool more = true;
+    for (std::size_t turn = 0; more && !rest.empty(); ++turn) {
+      std::size_t size = rest.size();
+      if (!feeding_.pieces.empty()) {
+        size = feeding_.pieces[turn % feeding_.pieces.size()];
+        if (size == 0) {
+          more = converter_.feed({});
+          if (!more) break;
+          size = 1;
+        }
+        size = std::min(size, rest.size());
+      }
+      more = converter_.feed(rest.first(size));
+      rest = rest.subspan(size);
+    }
+    if (more) converter_.finish();
+  }
+
+  const Feeding& feeding_;
+  converter::ByteSink sink_;
+  converter::Converter converter_;
+};
 
 // What the lenient rules dropped: a line "kind xcount" a kind, in the
 // order first met.
@@ -56,6 +102,35 @@ inline std::string dropped_lines(const converter::DroppedTally& tally) {
     lines += kind.kind + " x" + std::to_string(kind.count) + "\n";
   }
   return lines;
+}
+
+// What came of a conversion in memory.
+struct Conversion {
+  std::vector<std::uint8_t> output;  // what the BBS file would hold
+  std::string console;               // the parse error's message, if one stopped it
+  std::string sequence;              // the sequence it stopped at, written readably
+  bool ended = false;                // the end-of-input byte was met
+  std::uint64_t reads = 0;
+  std::string dropped;  // by the lenient rules: dropped_lines()
+};
+
+inline Conversion convert_in_memory(const converter::EditionProfile& profile,
+                                    std::span<const std::uint8_t> input,
+                                    const Feeding& feeding = {}) {
+  MemoryDrain drain;
+  InMemoryConversion conversion(profile, drain, feeding);
+  Conversion result;
+  try {
+    conversion.run(input);
+  } catch (const converter::ParseError& error) {
+    result.console = editions::parse_failure_console_text(error);
+    result.sequence = error.sequence();
+  }
+  result.output = std::move(drain.written);
+  result.ended = conversion.converter().ended();
+  result.reads = conversion.converter().reads();
+  result.dropped = dropped_lines(conversion.converter().dropped());
+  return result;
 }
 
 }  // namespace ravlin::testing

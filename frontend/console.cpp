@@ -1,11 +1,10 @@
-#include "frontend/progress_line.hpp"
+#include "frontend/console.hpp"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cmath>
+#include <string>
 
-#include "frontend/text_format.hpp"
 #include "system/file_io.hpp"
 
 namespace ravlin::frontend {
@@ -13,7 +12,6 @@ namespace ravlin::frontend {
 namespace {
 
 constexpr std::string_view erase_line = "\r\x1B[K";
-constexpr double measured_after = 0.5;  // seconds before a rate means anything
 constexpr std::size_t fallback_width = 80;
 
 std::size_t terminal_width() {
@@ -23,21 +21,6 @@ std::size_t terminal_width() {
 }
 
 }  // namespace
-
-std::string progress_text(const Progress& progress) {
-  std::string text = format_count(progress.files_done) + "/" +
-                     format_count_of(progress.files_total, "file", "files") + ", " +
-                     format_size(progress.bytes_done) + "/" + format_size(progress.bytes_total);
-  if (progress.seconds >= measured_after && progress.bytes_done > 0) {
-    const double rate = static_cast<double>(progress.bytes_done) / progress.seconds;
-    text += ", " + format_size(static_cast<std::uint64_t>(rate)) + "/s";
-    if (progress.bytes_total > progress.bytes_done) {
-      const double left = static_cast<double>(progress.bytes_total - progress.bytes_done) / rate;
-      text += ", " + std::to_string(static_cast<std::uint64_t>(std::ceil(left))) + " s left";
-    }
-  }
-  return text;
-}
 
 Console::Console(bool show_progress) : show_progress_(show_progress) {}
 

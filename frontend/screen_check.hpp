@@ -1,0 +1,34 @@
+// The two screens --verify compares: the input as an ANSI terminal draws
+// it, and the BBS bytes as a BBS terminal draws them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "converter/converter.hpp"
+#include "converter/sauce_record.hpp"
+#include "frontend/file_result.hpp"
+#include "screens/ansi_terminal.hpp"
+#include "screens/bbs_terminal.hpp"
+
+namespace ravlin::frontend {
+
+class ScreenCheck {
+ public:
+  explicit ScreenCheck(bool lenient)
+      : sauce_(lenient ? std::make_unique<converter::SauceCutter>() : nullptr) {}
+  void take_input(std::span<const std::uint8_t> bytes);
+  screens::BbsTerminal& converted() { return converted_; }
+  // Both have ended: adds the comparison to result.
+  void compare_into(FileResult& result);
+
+ private:
+  screens::AnsiTerminal original_;
+  screens::BbsTerminal converted_;
+  // Under the lenient rules a SAUCE record at the end is no more drawn
+  // than it is converted.
+  std::unique_ptr<converter::SauceCutter> sauce_;
+};
+
+}  // namespace ravlin::frontend

@@ -3,22 +3,26 @@
 #include <optional>
 
 #include "converter/edition_conversion.hpp"
+#include "converter/faithful_conversion.hpp"
 #include "converter/read_cutter.hpp"
 #include "converter/sauce_record.hpp"
 
 namespace ravlin::converter {
 
-// The stages a conversion runs through: under the lenient rules a SAUCE
-// record is cut off the end first; then the input is cut into reads, and
-// each read converted.
+// The stages a conversion runs through: under the lenient and faithful
+// rules a SAUCE record is cut off the end first; then, by the editions'
+// rules, the input is cut into reads and each read converted, or, by the
+// faithful rules, drawn and written cell by cell.
 struct Converter::Stages {
   Stages(const EditionProfile& profile, ByteSink& sink)
       : reads(profile.read_limit - 1),  // the limit counts the terminator
         edition(profile, sink) {
-    if (profile.rules == Rules::lenient) sauce.emplace();
+    if (profile.rules != Rules::edition) sauce.emplace();
+    if (profile.rules == Rules::faithful) faithful.emplace(sink);
   }
 
   bool feed_reads(std::span<const std::uint8_t> bytes) {
+    if (faithful) return faithful->feed(bytes);
     return reads.feed(
         bytes, [this](std::span<const std::uint8_t> read) { return edition.take_read(read); });
   }
@@ -34,6 +38,10 @@ struct Converter::Stages {
     if (sauce &&
         !sauce->finish([this](std::span<const std::uint8_t> part) { return feed_reads(part); })) {
       return false;
+    }
+    if (faithful) {
+      faithful->finish();
+      return true;
     }
     if (reads.holds_read()) {
       if (!reads.finish(
@@ -51,6 +59,7 @@ struct Converter::Stages {
   ReadCutter reads;
   EditionConversion edition;
   std::optional<SauceCutter> sauce;
+  std::optional<FaithfulConversion> faithful;
 };
 
 Converter::Converter(const EditionProfile& profile, ByteSink& sink)
@@ -75,6 +84,7 @@ std::uint64_t Converter::reads() const {
 }
 
 const DroppedTally& Converter::dropped() const {
+  if (stages_->faithful) return stages_->faithful->dropped();
   return stages_->edition.dropped();
 }
 

@@ -34,6 +34,11 @@ constexpr EditionProfile with_rules(EditionProfile profile, Rules rules) {
   return profile;
 }
 
+// The faithful rules; the profile's edition settings play no part.
+constexpr EditionProfile faithful(EditionProfile profile) {
+  return with_rules(profile, Rules::faithful);
+}
+
 // The edition's rules with the lenient ones added.
 constexpr EditionProfile lenient(EditionProfile profile) {
   return with_rules(profile, Rules::lenient);

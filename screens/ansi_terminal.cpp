@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/faithful_commands.hpp"
 #include "converter/input_codes.hpp"
+#include "converter/sequence_tokenizer.hpp"
 
 namespace ravlin::screens {
 
@@ -79,13 +81,15 @@ struct AnsiTerminal::Emulator {
   Emulator(Emulator&&) = delete;
   Emulator& operator=(Emulator&&) = delete;
 
-  void take(std::uint8_t byte);
-  void take_in_sequence(std::uint8_t byte);
-  void end_sequence(std::uint8_t final_byte);
-  void end_control_sequence(std::uint8_t final_byte);
+  void take(std::span<const std::uint8_t> bytes);
+  void take_text(std::uint8_t byte);
+  std::size_t take_token(std::span<const std::uint8_t> bytes,
+                         converter::SequenceTokenizer::Token token, std::size_t at);
+  std::size_t skip_escape_sequence(std::span<const std::uint8_t> bytes, std::size_t at);
+  void pass_command(const converter::ControlSequence& sequence, converter::FaithfulCommand command);
+  void pass(const std::string& sequence, long rows_needed);
 
   void flush_text();
-  void pass_sequence();
   VTermPos cursor() const;
   void make_room(long rows_needed);
 
@@ -146,15 +150,16 @@ struct AnsiTerminal::Emulator {
   Screen screen;
   bool ended = false;
 
-  // The input not yet handed to libvterm: a run of text, or the escape
-  // sequence being read.
-  enum class Reading { text, escape, control_sequence };
-  Reading reading = Reading::text;
+  // The input is read by the faithful rules' tokenizer; text not yet
+  // handed to libvterm waits here, and only the sequences those rules draw
+  // reach it, each written anew in a form libvterm draws as they do.
+  converter::SequenceTokenizer tokenizer{{.most_numbers = std::numeric_limits<std::size_t>::max(),
+                                          .spans_pieces = true,
+                                          .empty_parameters_count = true}};
+  bool in_escape_sequence = false;  // ESC, intermediates and a final byte
   std::string text;
   std::size_t text_line_feeds = 0;
   std::size_t text_columns = 0;  // glyphs, and tabs as eight
-  std::string sequence;
-  std::size_t sequence_line_feeds = 0;
   VTermPos saved{0, 0};
 
   struct Pen {
@@ -168,26 +173,7 @@ struct AnsiTerminal::Emulator {
   Cell pen_cell;  // a blank in the pen's colours
 };
 
-namespace {
-
-// The first parameter of a control sequence (the bytes after ESC [ and
-// before the final byte), or fallback when there is none.
-long first_parameter(std::string_view parameters, long fallback) {
-  long value = 0;
-  bool any = false;
-  for (const char c : parameters) {
-    if (c < '0' || c > '9') break;
-    value = std::min<long>(value * 10 + (c - '0'), most_rows);
-    any = true;
-  }
-  return any ? value : fallback;
-}
-
-bool has_leader(std::string_view parameters) {
-  return !parameters.empty() && parameters.front() >= '<' && parameters.front() <= '?';
-}
-
-}  // namespace
+namespace {}  // namespace
 
 AnsiTerminal::Emulator::Emulator() : vt(vterm_new(first_rows, columns)) {
   vterm_set_utf8(vt, 1);
@@ -196,98 +182,129 @@ AnsiTerminal::Emulator::Emulator() : vt(vterm_new(first_rows, columns)) {
   vterm_state_reset(state, 1);
 }
 
-void AnsiTerminal::Emulator::take(std::uint8_t byte) {
-  if (byte == converter::input::end_of_input) {
+void AnsiTerminal::Emulator::take(std::span<const std::uint8_t> bytes) {
+  using Token = converter::SequenceTokenizer::Token;
+  std::size_t at = 0;
+  if (tokenizer.unfinished()) {
+    std::size_t resumed = 0;
+    const Token token = tokenizer.resume(bytes, resumed);
+    at = take_token(bytes, token, resumed);
+  } else if (in_escape_sequence) {
+    at = skip_escape_sequence(bytes, 0);
+  }
+  while (at < bytes.size() && !ended && !screen.overflowed()) {
+    const std::uint8_t byte = bytes[at];
+    if (byte == converter::input::end_of_input) {
+      flush_text();
+      ended = true;
+      return;
+    }
+    if (byte != converter::input::escape) {
+      take_text(byte);
+      ++at;
+      continue;
+    }
     flush_text();
-    ended = true;
-    return;
+    std::size_t next = 0;
+    const Token token = tokenizer.start(bytes, at, next);
+    at = take_token(bytes, token, next);
   }
-  if (byte == 0x00) return;
-  if (reading != Reading::text) {
-    take_in_sequence(byte);
-    return;
-  }
-  if (byte == converter::input::escape) {
-    flush_text();
-    sequence.assign(1, static_cast<char>(converter::input::escape));
-    sequence_line_feeds = 0;
-    reading = Reading::escape;
-    return;
-  }
+}
+
+void AnsiTerminal::Emulator::take_text(std::uint8_t byte) {
+  if (byte == 0x00) byte = ' ';  // a blank in the current colours, as DOS shows it
   if (byte == converter::input::line_feed) ++text_line_feeds;
   text_columns += byte == tab ? 8 : is_control(byte) ? 0 : 1;
   append(text, byte);
   if (text.size() >= largest_write - 4) flush_text();
 }
 
-// Inside ESC ... or ESC [ ...: the bytes go to libvterm as they are read,
-// controls among them included, and the sequence is looked at when its
-// final byte arrives.
-void AnsiTerminal::Emulator::take_in_sequence(std::uint8_t byte) {
-  if (byte == converter::input::escape) {  // a new sequence cuts this one off
-    pass_sequence();
-    sequence.assign(1, static_cast<char>(converter::input::escape));
-    return;
+std::size_t AnsiTerminal::Emulator::take_token(std::span<const std::uint8_t> bytes,
+                                               converter::SequenceTokenizer::Token token,
+                                               std::size_t at) {
+  using Token = converter::SequenceTokenizer::Token;
+  switch (token) {
+    case Token::unfinished: return bytes.size();
+    case Token::not_a_sequence: in_escape_sequence = true; return skip_escape_sequence(bytes, at);
+    case Token::too_many_numbers:
+    case Token::sequence: break;
   }
-  if (byte == converter::input::line_feed) ++sequence_line_feeds;
-  append(sequence, byte);
-  if (is_control(byte)) return;
-  const bool intermediate = byte >= 0x20 && byte <= 0x2F;
-  if (reading == Reading::escape) {
-    if (byte == '[' && sequence.size() == 2) {
-      reading = Reading::control_sequence;
-    } else if (!intermediate) {
-      end_sequence(byte);
-    }
-    return;
-  }
-  const bool parameter = byte >= 0x30 && byte <= 0x3F;
-  if (parameter || intermediate) {
-    if (sequence.size() > largest_write / 2) end_sequence(byte);  // none is that long
-    return;
-  }
-  end_control_sequence(byte);
+  const converter::ControlSequence sequence = tokenizer.sequence();
+  if (sequence.final_byte < 0x40 || sequence.final_byte > 0x7E) return at;  // drawn as input
+  const converter::FaithfulCommand command = converter::faithful_command(sequence);
+  if (command != converter::FaithfulCommand::none) pass_command(sequence, command);
+  return at + 1;
 }
 
-// ESC and one byte: index and next line move down.
-void AnsiTerminal::Emulator::end_sequence(std::uint8_t final_byte) {
-  const long down = final_byte == 'D' || final_byte == 'E' ? 1 : 0;
-  make_room(cursor().row + 1 + down + static_cast<long>(sequence_line_feeds));
-  pass_sequence();
+// ESC, intermediates and a final byte show nothing; anything else ends it
+// and is read as input.
+std::size_t AnsiTerminal::Emulator::skip_escape_sequence(std::span<const std::uint8_t> bytes,
+                                                         std::size_t at) {
+  for (; at < bytes.size(); ++at) {
+    const std::uint8_t byte = bytes[at];
+    if (byte >= 0x20 && byte <= 0x2F) continue;
+    in_escape_sequence = false;
+    return byte >= 0x30 && byte <= 0x7E ? at + 1 : at;
+  }
+  return at;
 }
 
-void AnsiTerminal::Emulator::end_control_sequence(std::uint8_t final_byte) {
-  const std::string_view parameters = std::string_view(sequence).substr(2, sequence.size() - 3);
-  const bool plain = !has_leader(parameters);
+void AnsiTerminal::Emulator::pass_command(const converter::ControlSequence& sequence,
+                                          converter::FaithfulCommand command) {
+  using converter::FaithfulCommand;
   const long row = cursor().row;
-  long rows_needed = row + 1;
-  switch (final_byte) {
-    case 'H':
-    case 'f':
-    case 'd': rows_needed = first_parameter(parameters, 1); break;
-    case 'B':
-    case 'E':
-    case 'e': rows_needed = row + 1 + std::max(first_parameter(parameters, 1), 1L); break;
-    case 's':
-      if (plain) {
-        saved = cursor();
-        sequence.clear();
-        reading = Reading::text;
-        return;
-      }
+  const auto count = static_cast<long>(std::min<std::size_t>(
+      converter::count_of(sequence.number(0)), static_cast<std::size_t>(most_rows)));
+  const auto csi = [](long number, char letter) {
+    return "\x1B[" + std::to_string(number) + letter;
+  };
+  switch (command) {
+    case FaithfulCommand::none: break;
+    case FaithfulCommand::cursor_up: pass(csi(count, 'A'), row + 1); break;
+    case FaithfulCommand::cursor_down: pass(csi(count, 'B'), row + 1 + count); break;
+    case FaithfulCommand::cursor_right: pass(csi(count, 'C'), row + 1); break;
+    case FaithfulCommand::cursor_left: pass(csi(count, 'D'), row + 1); break;
+    case FaithfulCommand::go_to: {
+      const auto column =
+          std::min<std::size_t>(converter::count_of(sequence.number(1)), Screen::width);
+      pass("\x1B[" + std::to_string(count) + ';' + std::to_string(column) + 'H', count);
       break;
-    case 'u':
-      if (plain) {
-        sequence =
-            "\x1B[" + std::to_string(saved.row + 1) + ';' + std::to_string(saved.col + 1) + 'H';
-      }
+    }
+    case FaithfulCommand::erase_display: {
+      const int mode = converter::value_of(sequence.number(0));
+      pass(csi(mode, 'J'), row + 1);
+      if (mode == 2) pass("\x1B[H", 1);
       break;
-    default: break;
+    }
+    case FaithfulCommand::erase_line:
+      pass(csi(converter::value_of(sequence.number(0)), 'K'), row + 1);
+      break;
+    case FaithfulCommand::save_cursor: saved = cursor(); break;
+    case FaithfulCommand::restore_cursor:
+      pass("\x1B[" + std::to_string(saved.row + 1) + ';' + std::to_string(saved.col + 1) + 'H',
+           saved.row + 1);
+      break;
+    case FaithfulCommand::graphic_rendition:
+      // A part at a time, so that libvterm never sees more numbers than it
+      // holds; 6 blinks as 5 does.
+      converter::for_each_sgr_part(sequence.numbers, [&](const converter::SgrPart& part) {
+        std::string numbers = std::to_string(part.value == 6 ? 5 : part.value);
+        if (part.colour_kind == 5) numbers += ";5;" + std::to_string(part.colour[0]);
+        if (part.colour_kind == 2) {
+          numbers += ";2;" + std::to_string(part.colour[0]) + ';' + std::to_string(part.colour[1]) +
+                     ';' + std::to_string(part.colour[2]);
+        }
+        pass("\x1B[" + numbers + 'm', row + 1);
+      });
+      break;
+    case FaithfulCommand::autowrap_on: pass("\x1B[?7h", row + 1); break;
+    case FaithfulCommand::autowrap_off: pass("\x1B[?7l", row + 1); break;
   }
-  make_room(std::max(rows_needed, row + 1) + static_cast<long>(sequence_line_feeds));
-  const bool clears_screen = final_byte == 'J' && plain && first_parameter(parameters, 0) == 2;
-  pass_sequence();
-  if (clears_screen) write_to_terminal(vt, "\x1B[H");
+}
+
+void AnsiTerminal::Emulator::pass(const std::string& sequence, long rows_needed) {
+  make_room(std::max(rows_needed, static_cast<long>(cursor().row) + 1));
+  write_to_terminal(vt, sequence);
 }
 
 void AnsiTerminal::Emulator::flush_text() {
@@ -301,13 +318,6 @@ void AnsiTerminal::Emulator::flush_text() {
   text.clear();
   text_line_feeds = 0;
   text_columns = 0;
-}
-
-void AnsiTerminal::Emulator::pass_sequence() {
-  write_to_terminal(vt, sequence);
-  sequence.clear();
-  sequence_line_feeds = 0;
-  reading = Reading::text;
 }
 
 VTermPos AnsiTerminal::Emulator::cursor() const {
@@ -438,17 +448,15 @@ AnsiTerminal::AnsiTerminal() : emulator_(std::make_unique<Emulator>()) {}
 AnsiTerminal::~AnsiTerminal() = default;
 
 void AnsiTerminal::feed(std::span<const std::uint8_t> bytes) {
-  for (const std::uint8_t byte : bytes) {
-    if (emulator_->ended || emulator_->screen.overflowed()) return;
-    emulator_->take(byte);
-  }
+  if (emulator_->ended || emulator_->screen.overflowed()) return;
+  emulator_->take(bytes);
   emulator_->flush_text();
 }
 
 void AnsiTerminal::finish() {
   emulator_->flush_text();
-  emulator_->sequence.clear();
-  emulator_->reading = Emulator::Reading::text;
+  emulator_->tokenizer.reset();
+  emulator_->in_escape_sequence = false;
 }
 
 bool AnsiTerminal::ended() const {

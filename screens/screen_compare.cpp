@@ -18,6 +18,15 @@ constexpr std::array<std::string_view, 16> colour_names = {
 
 const Cell nothing_drawn{};
 
+// The original's background is bright, and drawn is the original with its
+// dark form.
+bool shows_dark_form(const Cell& original, const Cell& drawn) {
+  if ((original.background & converter::colour::bright) == 0) return false;
+  Cell dark = original;
+  dark.background &= static_cast<std::uint8_t>(~converter::colour::bright);
+  return look_the_same(dark, drawn);
+}
+
 }  // namespace
 
 bool look_the_same(const Cell& a, const Cell& b) {
@@ -39,6 +48,7 @@ ScreenDifference compare_screens(const Screen& original, const Screen& converted
       const Cell& shown = row < original.rows() ? original.at(row, column) : nothing_drawn;
       const Cell& drawn = row < converted.rows() ? converted.at(row, column) : nothing_drawn;
       if (look_the_same(shown, drawn)) continue;
+      if (shows_dark_form(shown, drawn)) ++difference.unshowable;
       if (difference.cells++ == 0) {
         difference.first = {row, column};
         difference.original = shown;

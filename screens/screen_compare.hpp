@@ -14,6 +14,10 @@ namespace ravlin::screens {
 
 struct ScreenDifference {
   std::size_t cells = 0;  // cells that look different
+  // Of those, the cells that differ only because a BBS terminal has no
+  // bright backgrounds: the original's is bright, the conversion shows its
+  // dark form.
+  std::size_t unshowable = 0;
   // The first of them, row by row, and what each screen shows there.
   Position first;
   Cell original;
@@ -22,6 +26,7 @@ struct ScreenDifference {
   bool too_tall = false;
 
   bool same() const { return cells == 0; }
+  std::size_t otherwise() const { return cells - unshowable; }
 };
 
 // Two cells look the same when they show the same glyph in the same

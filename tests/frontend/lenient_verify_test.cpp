@@ -88,7 +88,7 @@ TEST_F(Verify, ReportsWhereTheScreensDiffer) {
             "black");
   EXPECT_EQ(verdict("art/FAITHFUL.ans"), "0 | ");
   EXPECT_EQ(verdict("art/ZERO.ans"),
-            "4 | row 1, column 3: original 'C' white on black, converted 'E' white on black");
+            "5 | row 1, column 3: original blank on black, converted 'E' white on black");
   EXPECT_TRUE(folder.read("art/BRIGHT.Bbs").has_value());
 }
 

@@ -44,7 +44,7 @@ const AnsiCase ansi_cases[] = {
      {0, 3}},
     {"ESC[u without ESC[s goes home", "AB\r\nC\x1B[uX", {"XB", "C"}, {0, 1}},
     {"0x1A ends the input", "AB\x1A\r\nCD", {"AB"}, {0, 2}},
-    {"0x00 is ignored", std::string("A\0B", 3), {"AB"}, {0, 2}},
+    {"0x00 is a blank in the current colours", std::string("A\0B", 3), {"A B"}, {0, 3}},
     {"tab, backspace and bell are controls",
      "A\tB\x08\x08"
      "C\x07",
@@ -60,7 +60,7 @@ const AnsiCase ansi_cases[] = {
      {"\xB0\xDB\x80\xFF"
       "A"},
      {0, 5}},
-    {"a glyph code page 437 has not is a question mark", "\x1B(0`\x1B(B`", {"?`"}, {0, 2}},
+    {"a character set is not changed", "\x1B(0`\x1B(B`", {"``"}, {0, 2}},
     {"goto", "\x1B[3;5HX", {"", "", "    X"}, {2, 5}},
     {"a goto far down grows the screen",
      "\x1B[250;1HX",

@@ -1,0 +1,307 @@
+#include "converter/bbs_writer.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "converter/output_codes.hpp"
+
+namespace ravlin::converter {
+
+namespace {
+
+constexpr std::uint8_t carriage_return = 0x0D;
+constexpr std::uint8_t line_feed = 0x0A;
+constexpr std::size_t goto_cost = 4;
+constexpr std::size_t move_cost = 2;        // one cursor command
+constexpr std::size_t repeat_cost = 3;      // 19 c n
+constexpr std::size_t shortest_repeat = 4;  // a repeat beats this many literals
+// Rows and columns a goto can name: one byte each, never the end-of-file byte.
+constexpr std::size_t goto_limit = 255;
+
+bool is_blank(std::uint8_t glyph) {
+  return glyph == 0x00 || glyph == ' ' || glyph == 0xFF;
+}
+
+// Bytes a BBS terminal takes as commands; drawn as glyphs only by a repeat.
+bool is_command_byte(std::uint8_t glyph) {
+  return glyph == code::clear_screen || glyph == code::video || glyph == code::repeat ||
+         glyph == carriage_return || glyph == line_feed;
+}
+
+bool can_name_in_goto(std::size_t row, std::size_t column) {
+  return row + 1 <= goto_limit && row + 1 != code::forbidden_repeat &&
+         column + 1 != code::forbidden_repeat;
+}
+
+// Bytes that write count equal glyphs.
+std::size_t run_cost(std::size_t count) {
+  if (count < shortest_repeat) return count;
+  return repeat_cost * ((count + code::max_repeat - 1) / code::max_repeat) + 1;
+}
+
+}  // namespace
+
+ShownCell BbsWriter::shown(std::size_t row, std::size_t column) const {
+  if (row >= rows_.size()) return {};
+  const Row& line = rows_[row];
+  if (line.cleared < clears_) return clear_fill_;
+  if (line.cells.empty()) return {};
+  return line.cells[column];
+}
+
+bool BbsWriter::shows(std::size_t row, std::size_t column, const ShownCell& cell) const {
+  const ShownCell now = shown(row, column);
+  if (is_blank(now.glyph) && is_blank(cell.glyph)) return now.background == cell.background;
+  return now.glyph == cell.glyph && now.foreground == cell.foreground &&
+         now.background == cell.background && now.blink == cell.blink;
+}
+
+ShownCell& BbsWriter::cell_at(std::size_t row, std::size_t column) {
+  Row& line = rows_[row];
+  if (line.cleared < clears_) {
+    line.cells.assign(width, clear_fill_);
+    line.cleared = clears_;
+  } else if (line.cells.empty()) {
+    line.cells.assign(width, ShownCell{});
+  }
+  line.uniform_background = -1;
+  return line.cells[column];
+}
+
+void BbsWriter::reach(std::size_t row) {
+  if (row < rows_.size()) return;
+  Row fresh;
+  fresh.cleared = clears_;
+  fresh.uniform_background = 0;
+  rows_.resize(row + 1, fresh);
+}
+
+void BbsWriter::draw(std::size_t row, std::size_t column, const ShownCell& cell) {
+  reach(row);
+  if (shows(row, column, cell)) return;
+  go_to_cell(row, column);
+  set_pen_for(cell);
+  put_glyph(cell.glyph == 0x00 ? ' ' : cell.glyph);
+}
+
+void BbsWriter::blank(std::size_t row, std::size_t first, std::size_t last,
+                      std::uint8_t background) {
+  reach(row);
+  const Row& line = rows_[row];
+  const int uniform = line.cleared < clears_ ? clear_fill_.background
+                      : line.cells.empty()   ? 0
+                                             : line.uniform_background;
+  if (uniform == background) return;
+  const ShownCell blank_cell{' ', pen_.foreground, background, pen_.blink};
+  for (std::size_t column = first; column <= last; ++column) draw(row, column, blank_cell);
+  if (first == 0 && last == width - 1) rows_[row].uniform_background = background;
+}
+
+void BbsWriter::clear(std::size_t rows, std::uint8_t background) {
+  // The terminal clears the rows its cursor has been on: as many as the
+  // screen being copied.
+  reach(rows - 1);
+  if (reached_ < rows) {
+    write_held_run();
+    if (wrap_pending_ && rows - 1 == row_ + 1) {
+      sink_.put(line_feed);
+      row_ = rows - 1;
+      wrap_pending_ = false;
+    } else {
+      go_to_cell(rows - 1, column_);
+    }
+    reached_ = rows;
+  }
+  if (pen_.background != background) {
+    write_held_run();
+    write_set_attribute(sink_, static_cast<std::uint8_t>(code::attribute_written |
+                                                         (background << 4) | pen_.foreground));
+    pen_.background = background;
+    pen_.blink = false;
+  }
+  write_held_run();
+  write_clear_screen(sink_);
+  ++clears_;
+  clear_fill_ = {' ', pen_.foreground, pen_.background, false};
+  row_ = 0;
+  column_ = 0;
+  wrap_pending_ = false;
+}
+
+void BbsWriter::flush() {
+  write_held_run();
+}
+
+// Brings the cursor to where the next glyph lands on row and column.
+void BbsWriter::go_to_cell(std::size_t row, std::size_t column) {
+  if (!wrap_pending_ && row_ == row && column_ == column) return;
+  if (wrap_pending_ && row == row_ + 1 && column == 0) return;  // the glyph wraps there
+
+  constexpr std::size_t never = std::numeric_limits<std::size_t>::max() / 4;
+  const std::size_t by_goto = can_name_in_goto(row, column) ? goto_cost : never;
+  std::size_t vertical = 0;
+  if (row > row_) vertical = row - row_;
+  if (row < row_) vertical = move_cost * (row_ - row);
+  std::size_t across = across_cost(column_, row, column);
+  if (vertical == 0 && across == 0) across = move_cost;  // only a wrap in waiting to cancel
+  // From a wrap in waiting, glyphs written go on at column 1 of the next row.
+  std::size_t by_wrap = never;
+  if (wrap_pending_ && row == row_ + 1 && fillable(row, 0, column)) by_wrap = run_cost(column);
+
+  write_held_run();
+  if (by_wrap <= by_goto && by_wrap <= vertical + across) {
+    row_ = row;
+    column_ = 0;
+    wrap_pending_ = false;
+    for (std::size_t at = 0; at < column; ++at) put_glyph(' ');
+    return;
+  }
+  reached_ = std::max(reached_, row + 1);
+  if (by_goto < vertical + across) {
+    write_goto(sink_, static_cast<unsigned>(row + 1), static_cast<unsigned>(column + 1));
+    row_ = row;
+    column_ = column;
+    wrap_pending_ = false;
+    return;
+  }
+  if (row > row_) {
+    for (std::size_t at = row_; at < row; ++at) sink_.put(line_feed);
+  } else if (row < row_) {
+    move(code::cursor_up, row_ - row);
+  }
+  row_ = row;
+  if (vertical != 0) wrap_pending_ = false;
+  go_across(row, column);
+}
+
+// The cheapest of: cursor commands right or left, CR and commands right,
+// CR and blanks written over blanks, or blanks written over blanks.
+std::size_t BbsWriter::across_cost(std::size_t from, std::size_t row, std::size_t column) const {
+  if (from == column) return 0;
+  std::size_t best = from < column ? move_cost * (column - from) : move_cost * (from - column);
+  best = std::min(best, 1 + move_cost * column);
+  if (fillable(row, 0, column)) best = std::min(best, 1 + run_cost(column));
+  if (from < column && fillable(row, from, column)) best = std::min(best, run_cost(column - from));
+  return best;
+}
+
+void BbsWriter::go_across(std::size_t row, std::size_t column) {
+  const std::size_t from = column_;
+  if (from == column) {
+    if (wrap_pending_) move(code::cursor_right, 1);  // stays on the last column
+    wrap_pending_ = false;
+    return;
+  }
+  wrap_pending_ = false;
+  const std::size_t direct =
+      from < column ? move_cost * (column - from) : move_cost * (from - column);
+  const std::size_t by_return = 1 + move_cost * column;
+  const std::size_t by_return_fill = fillable(row, 0, column) ? 1 + run_cost(column) : direct + 1;
+  const std::size_t by_fill =
+      from < column && fillable(row, from, column) ? run_cost(column - from) : direct + 1;
+  const std::size_t best = std::min({direct, by_return, by_return_fill, by_fill});
+  if (best == by_fill) {
+    for (std::size_t at = from; at < column; ++at) put_glyph(' ');
+  } else if (best == direct) {
+    move(from < column ? code::cursor_right : code::cursor_left,
+         from < column ? column - from : from - column);
+  } else if (best == by_return_fill) {
+    sink_.put(carriage_return);
+    column_ = 0;
+    for (std::size_t at = 0; at < column; ++at) put_glyph(' ');
+  } else {
+    sink_.put(carriage_return);
+    column_ = 0;
+    move(code::cursor_right, column);
+  }
+  column_ = column;
+}
+
+// Blanks written over columns first to end (excluded) of row change
+// nothing there: each shows a blank in the pen's background.
+bool BbsWriter::fillable(std::size_t row, std::size_t first, std::size_t end) const {
+  if (end - first > width) return false;
+  for (std::size_t column = first; column < end; ++column) {
+    const ShownCell cell = shown(row, column);
+    if (!is_blank(cell.glyph) || cell.background != pen_.background) return false;
+  }
+  return true;
+}
+
+void BbsWriter::move(std::uint8_t cursor_code, std::size_t count) {
+  write_held_run();
+  write_cursor(sink_, cursor_code, static_cast<unsigned>(count));
+}
+
+void BbsWriter::set_pen_for(const ShownCell& cell) {
+  const bool blank = is_blank(cell.glyph);
+  if (blank && pen_.background == cell.background) return;
+  if (!blank && pen_.foreground == cell.foreground && pen_.background == cell.background) {
+    if (pen_.blink == cell.blink) return;
+    if (cell.blink) {
+      write_held_run();
+      write_blink(sink_);
+      pen_.blink = true;
+      return;
+    }
+  }
+  write_held_run();
+  write_set_attribute(sink_, static_cast<std::uint8_t>(code::attribute_written |
+                                                       (cell.background << 4) | cell.foreground));
+  pen_ = {cell.foreground, cell.background, false};
+  if (cell.blink) {
+    write_blink(sink_);
+    pen_.blink = true;
+  }
+}
+
+// A glyph where the cursor is, in the pen's colours, held back while the
+// same glyph follows.
+void BbsWriter::put_glyph(std::uint8_t glyph) {
+  if (wrap_pending_) {
+    wrap_pending_ = false;
+    reach(row_ + 1);
+    ++row_;
+    column_ = 0;
+    reached_ = std::max(reached_, row_ + 1);
+  }
+  cell_at(row_, column_) = {glyph, pen_.foreground, pen_.background, pen_.blink};
+  advance();
+  if (run_length_ > 0 && run_glyph_ == glyph) {
+    ++run_length_;
+    return;
+  }
+  write_held_run();
+  run_glyph_ = glyph;
+  run_length_ = 1;
+}
+
+void BbsWriter::advance() {
+  if (column_ + 1 == width) {
+    wrap_pending_ = true;
+  } else {
+    ++column_;
+  }
+}
+
+// Repeats of at most 255, never 26; short pieces as literals unless the
+// glyph is a byte the terminal would take as a command.
+void BbsWriter::write_held_run() {
+  std::size_t left = std::exchange(run_length_, 0);
+  while (left > 0) {
+    std::size_t piece = std::min<std::size_t>(left, code::max_repeat);
+    if (piece == code::forbidden_repeat) --piece;
+    if (piece >= shortest_repeat || is_command_byte(run_glyph_)) {
+      std::uint8_t* const command = sink_.take(3);
+      command[0] = code::repeat;
+      command[1] = run_glyph_;
+      command[2] = static_cast<std::uint8_t>(piece);
+    } else {
+      for (std::size_t i = 0; i < piece; ++i) sink_.put(run_glyph_);
+    }
+    left -= piece;
+  }
+}
+
+}  // namespace ravlin::converter

@@ -1,0 +1,324 @@
+#include "converter/faithful_conversion.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <utility>
+
+#include "converter/attribute_colours.hpp"
+#include "converter/faithful_colours.hpp"
+#include "converter/faithful_commands.hpp"
+#include "converter/input_codes.hpp"
+
+namespace ravlin::converter {
+
+namespace {
+
+constexpr std::uint8_t bell = 0x07;
+constexpr std::uint8_t backspace = 0x08;
+constexpr std::uint8_t tab = 0x09;
+constexpr std::uint8_t carriage_return = 0x0D;
+constexpr std::size_t tab_width = 8;
+constexpr std::size_t last_column = BbsWriter::width - 1;
+constexpr std::size_t kept_escape_bytes = 64;
+
+enum class ByteClass : std::uint8_t { glyph, control, blank, escape, end_of_input };
+
+constexpr std::array<ByteClass, 256> byte_classes = [] {
+  std::array<ByteClass, 256> classes{};
+  for (const std::uint8_t control : {bell, backspace, tab, input::line_feed, carriage_return}) {
+    classes[control] = ByteClass::control;
+  }
+  classes[0x00] = ByteClass::blank;
+  classes[input::escape] = ByteClass::escape;
+  classes[input::end_of_input] = ByteClass::end_of_input;
+  return classes;
+}();
+
+constexpr bool is_final(std::uint8_t b) {
+  return b >= 0x40 && b <= 0x7E;
+}
+constexpr bool is_intermediate(std::uint8_t b) {
+  return b >= 0x20 && b <= 0x2F;
+}
+constexpr bool ends_escape_sequence(std::uint8_t b) {
+  return b >= 0x30 && b <= 0x7E;
+}
+
+// What SGR numbers 0 to 107 do; those without an entry change nothing.
+constexpr std::array<SgrEffect, 108> sgr_effects = [] {
+  using Kind = SgrEffect::Kind;
+  std::array<SgrEffect, 108> table{};
+  table[0] = {Kind::reset};
+  table[1] = {Kind::bold, true};
+  table[22] = {Kind::bold, false};
+  table[5] = {Kind::blink, true};
+  table[6] = {Kind::blink, true};
+  table[25] = {Kind::blink, false};
+  table[7] = {Kind::reverse, true};
+  table[27] = {Kind::reverse, false};
+  table[39] = {Kind::foreground, false, -1};
+  table[49] = {Kind::background, false, -1};
+  for (unsigned i = 0; i < 8; ++i) {
+    table[30 + i] = {Kind::foreground, false, indexed_colour(i)};
+    table[40 + i] = {Kind::background, false, indexed_colour(i)};
+    table[90 + i] = {Kind::foreground, false, indexed_colour(8 + i)};
+    table[100 + i] = {Kind::background, false, indexed_colour(8 + i)};
+  }
+  return table;
+}();
+
+}  // namespace
+
+FaithfulConversion::FaithfulConversion(ByteSink& sink)
+    : writer_(sink),
+      tokenizer_({.most_numbers = std::numeric_limits<std::size_t>::max(),
+                  .spans_pieces = true,
+                  .empty_parameters_count = true}) {}
+
+bool FaithfulConversion::feed(std::span<const std::uint8_t> bytes) {
+  std::size_t at = 0;
+  if (tokenizer_.unfinished()) {
+    std::size_t resumed = 0;
+    const SequenceTokenizer::Token token = tokenizer_.resume(bytes, resumed);
+    at = take_token(bytes, token, resumed);
+  } else if (in_escape_sequence_) {
+    at = in_escape_sequence(bytes, 0);
+  }
+  while (at < bytes.size() && !ended_) {
+    const std::uint8_t b = bytes[at];
+    switch (byte_classes[b]) {
+      case ByteClass::glyph:
+        draw(b);
+        ++at;
+        break;
+      case ByteClass::control:
+        take_control(b);
+        ++at;
+        break;
+      case ByteClass::blank:
+        draw(' ');
+        ++at;
+        break;
+      case ByteClass::end_of_input: ended_ = true; break;
+      case ByteClass::escape: {
+        std::size_t next = 0;
+        const SequenceTokenizer::Token token = tokenizer_.start(bytes, at, next);
+        at = take_token(bytes, token, next);
+        break;
+      }
+    }
+  }
+  if (ended_) writer_.flush();
+  return !ended_;
+}
+
+void FaithfulConversion::finish() {
+  if (tokenizer_.introduced()) drop_sequence({}, 0, DropReason::cut_off);
+  tokenizer_.reset();
+  if (in_escape_sequence_) record_drop(std::exchange(escape_text_, {}), DropReason::cut_off);
+  in_escape_sequence_ = false;
+  writer_.flush();
+}
+
+std::size_t FaithfulConversion::take_token(std::span<const std::uint8_t> bytes,
+                                           SequenceTokenizer::Token token, std::size_t at) {
+  switch (token) {
+    case SequenceTokenizer::Token::unfinished: return bytes.size();
+    case SequenceTokenizer::Token::not_a_sequence: return after_escape(bytes, at);
+    case SequenceTokenizer::Token::too_many_numbers:  // never: any number of numbers is read
+    case SequenceTokenizer::Token::sequence: break;
+  }
+  const ControlSequence sequence = tokenizer_.sequence();
+  if (!is_final(sequence.final_byte)) {  // a control byte or 0x7F to 0xFF ended it: drawn as input
+    drop_sequence(bytes, at + 1, DropReason::ended_early);
+    return at;
+  }
+  if (!execute(sequence)) drop_sequence(bytes, at + 1, DropReason::untranslated);
+  return at + 1;
+}
+
+// ESC and a byte other than "[": with intermediates and a final byte it is
+// a sequence of its own, which shows nothing; before anything else, the ESC
+// alone is dropped.
+std::size_t FaithfulConversion::after_escape(std::span<const std::uint8_t> bytes, std::size_t at) {
+  escape_text_ = "\x1B";
+  in_escape_sequence_ = true;
+  return in_escape_sequence(bytes, at);
+}
+
+std::size_t FaithfulConversion::in_escape_sequence(std::span<const std::uint8_t> bytes,
+                                                   std::size_t at) {
+  for (; at < bytes.size(); ++at) {
+    const std::uint8_t b = bytes[at];
+    if (is_intermediate(b) || ends_escape_sequence(b)) {
+      if (escape_text_.size() < kept_escape_bytes) escape_text_ += static_cast<char>(b);
+      if (is_intermediate(b)) continue;
+      in_escape_sequence_ = false;
+      record_drop(std::exchange(escape_text_, {}), DropReason::untranslated);
+      return at + 1;
+    }
+    in_escape_sequence_ = false;
+    record_drop(std::exchange(escape_text_, {}), DropReason::ended_early);
+    return at;
+  }
+  return at;
+}
+
+bool FaithfulConversion::execute(const ControlSequence& sequence) {
+  const std::int16_t first = sequence.number(0);
+  switch (faithful_command(sequence)) {
+    case FaithfulCommand::none: return false;
+    case FaithfulCommand::cursor_up:
+      move_to(row_ - std::min(row_, count_of(first)), column_);
+      break;
+    case FaithfulCommand::cursor_down: move_to(row_ + count_of(first), column_); break;
+    case FaithfulCommand::cursor_right:
+      move_to(row_, std::min(last_column, column_ + count_of(first)));
+      break;
+    case FaithfulCommand::cursor_left:
+      move_to(row_, column_ - std::min(column_, count_of(first)));
+      break;
+    case FaithfulCommand::go_to:
+      move_to(count_of(first) - 1, std::min(count_of(sequence.number(1)), BbsWriter::width) - 1);
+      break;
+    case FaithfulCommand::erase_display: erase_display(value_of(first)); break;
+    case FaithfulCommand::erase_line: erase_line(value_of(first)); break;
+    case FaithfulCommand::save_cursor:
+      saved_row_ = row_;
+      saved_column_ = column_;
+      break;
+    case FaithfulCommand::restore_cursor: move_to(saved_row_, saved_column_); break;
+    case FaithfulCommand::graphic_rendition: apply_sgr(sequence); break;
+    case FaithfulCommand::autowrap_on: autowrap_ = true; break;
+    case FaithfulCommand::autowrap_off: autowrap_ = false; break;
+  }
+  return true;
+}
+
+void FaithfulConversion::take_control(std::uint8_t byte) {
+  switch (byte) {
+    case carriage_return: move_to(row_, 0); break;
+    case input::line_feed: move_to(row_ + 1, column_); break;
+    case backspace: move_to(row_, column_ == 0 ? 0 : column_ - 1); break;
+    case tab:  // a wrap in waiting stays so
+      if (!wrap_pending_) column_ = std::min(last_column, (column_ / tab_width + 1) * tab_width);
+      break;
+    default: break;  // the bell
+  }
+}
+
+// A glyph where the cursor is; after the last column the cursor waits there
+// and the next glyph goes on to the next row, unless wrapping is off.
+void FaithfulConversion::draw(std::uint8_t glyph) {
+  if (wrap_pending_) {
+    move_to(row_ + 1, 0);
+    if (full_) return;
+  }
+  writer_.draw(row_, column_, pen_cell(glyph));
+  if (column_ < last_column) {
+    ++column_;
+  } else if (autowrap_) {
+    wrap_pending_ = true;
+  }
+}
+
+// Every move ends a wrap in waiting. A move below the last row fills the
+// screen: nothing more is drawn.
+void FaithfulConversion::move_to(std::size_t row, std::size_t column) {
+  wrap_pending_ = false;
+  if (row >= max_rows) {
+    full_ = true;
+    ended_ = true;
+    return;
+  }
+  row_ = row;
+  column_ = column;
+  rows_ = std::max(rows_, row + 1);
+}
+
+void FaithfulConversion::erase_display(int mode) {
+  const std::uint8_t background = pen_background();
+  switch (mode) {
+    case 0:
+      writer_.blank(row_, column_, last_column, background);
+      for (std::size_t row = row_ + 1; row < rows_; ++row) {
+        writer_.blank(row, 0, last_column, background);
+      }
+      break;
+    case 1:
+      for (std::size_t row = 0; row < row_; ++row) writer_.blank(row, 0, last_column, background);
+      writer_.blank(row_, 0, column_, background);
+      break;
+    default:
+      writer_.clear(rows_, background);
+      move_to(0, 0);
+      break;
+  }
+}
+
+void FaithfulConversion::erase_line(int mode) {
+  const std::uint8_t background = pen_background();
+  switch (mode) {
+    case 0: writer_.blank(row_, column_, last_column, background); break;
+    case 1: writer_.blank(row_, 0, column_, background); break;
+    default: writer_.blank(row_, 0, last_column, background); break;
+  }
+}
+
+// The cell a glyph is drawn in: bold is the bright form of the foreground,
+// reverse swaps the two, and a bright background shows as its dark form,
+// the nearest a BBS terminal has.
+ShownCell FaithfulConversion::pen_cell(std::uint8_t glyph) const {
+  std::uint8_t foreground =
+      pen_.foreground < 0 ? colour::white : static_cast<std::uint8_t>(pen_.foreground);
+  if (pen_.bold) foreground |= colour::bright;
+  std::uint8_t background =
+      pen_.background < 0 ? colour::black : static_cast<std::uint8_t>(pen_.background);
+  if (pen_.reverse) std::swap(foreground, background);
+  return {glyph, foreground, static_cast<std::uint8_t>(background & ~colour::bright), pen_.blink};
+}
+
+std::uint8_t FaithfulConversion::pen_background() const {
+  return pen_cell(' ').background;
+}
+
+void FaithfulConversion::apply_sgr(const ControlSequence& sequence) {
+  for_each_sgr_part(sequence.numbers, [this](const SgrPart& part) {
+    if (part.colour_kind == 0) {
+      if (static_cast<std::size_t>(part.value) < sgr_effects.size()) {
+        apply_effect(sgr_effects[part.value]);
+      }
+      return;
+    }
+    int& target = part.value == 38 ? pen_.foreground : pen_.background;
+    target = part.colour_kind == 5 ? nearest_of_256(static_cast<unsigned>(part.colour[0]))
+                                   : nearest_of_rgb(static_cast<std::uint8_t>(part.colour[0]),
+                                                    static_cast<std::uint8_t>(part.colour[1]),
+                                                    static_cast<std::uint8_t>(part.colour[2]));
+  });
+}
+
+void FaithfulConversion::apply_effect(SgrEffect effect) {
+  switch (effect.kind) {
+    case SgrEffect::Kind::none: break;
+    case SgrEffect::Kind::reset: pen_ = {}; break;
+    case SgrEffect::Kind::bold: pen_.bold = effect.on; break;
+    case SgrEffect::Kind::blink: pen_.blink = effect.on; break;
+    case SgrEffect::Kind::reverse: pen_.reverse = effect.on; break;
+    case SgrEffect::Kind::foreground: pen_.foreground = effect.colour; break;
+    case SgrEffect::Kind::background: pen_.background = effect.colour; break;
+  }
+}
+
+void FaithfulConversion::record_drop(std::string text, DropReason reason) {
+  dropped_.record({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, reason);
+}
+
+void FaithfulConversion::drop_sequence(std::span<const std::uint8_t> bytes, std::size_t end,
+                                       DropReason reason) {
+  tokenizer_.reset();
+  record_drop(tokenizer_.text(bytes, end), reason);
+}
+
+}  // namespace ravlin::converter

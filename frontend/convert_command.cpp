@@ -74,7 +74,8 @@ CLI::App* add_convert_command(CLI::App& app, ConvertOptions& options) {
       ->check(CLI::Validator(not_a_folder, ""));
   convert
       ->add_option("-e,--edition", options.edition,
-                   "The edition whose BBS bytes to write (default: 1.2)")
+                   "Write the edition's BBS bytes, stopping on what it cannot convert "
+                   "(default: the faithful rules, which write what the original shows)")
       ->type_name("1.2|1.1")
       ->check(CLI::Validator(not_an_edition, ""));
   convert
@@ -104,9 +105,9 @@ CLI::App* add_convert_command(CLI::App& app, ConvertOptions& options) {
   convert->add_flag("-q,--quiet", options.quiet,
                     "No progress line, no summary, no line for skipped files: only failures");
   convert->add_flag("--lenient", options.lenient,
-                    "Convert what real art holds: sequences cut by a read go on, sequences the "
-                    "edition does not translate are dropped and counted, a SAUCE record at the "
-                    "end is left out");
+                    "With -e: the edition's bytes for what it translates, and what real art "
+                    "holds beyond that dropped and counted: sequences cut by a read go on, "
+                    "a SAUCE record at the end is left out");
   convert->add_flag("--verify", options.verify,
                     "Draw each input as an ANSI terminal does and its BBS file as a BBS "
                     "terminal does, and report where the two screens differ");

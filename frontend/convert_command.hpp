@@ -13,7 +13,7 @@ namespace ravlin::frontend {
 
 struct ConvertOptions {
   std::vector<std::string> paths;
-  std::string edition = "1.2";
+  std::string edition;  // empty: the faithful rules
   std::size_t jobs = 1;
   std::string output_folder;  // empty: each BBS file beside its input
   std::string report;         // empty: no report; "-": standard output
@@ -21,7 +21,7 @@ struct ConvertOptions {
   bool force = false;
   bool dry_run = false;
   bool quiet = false;
-  bool lenient = false;  // the rules for what real art holds
+  bool lenient = false;  // with an edition: the rules for what real art holds
   bool verify = false;   // each converted screen compared with its original's
 };
 

@@ -62,6 +62,11 @@ void print_error(const std::string& message) {
 void check_arguments(const ConvertOptions& options) {
   const auto dashes = std::count(options.paths.begin(), options.paths.end(), "-");
   if (dashes > 1) throw UsageError("- (standard input) given more than once");
+  if (options.lenient && options.edition.empty()) {
+    throw UsageError(
+        "--lenient needs -e 1.2 or -e 1.1; the faithful rules, without -e, convert "
+        "what real art holds");
+  }
   if (dashes == 1 && options.report == "-") {
     throw UsageError("--report - and the input - both want standard output");
   }
@@ -86,11 +91,18 @@ void refuse_report_over_input(const ConvertOptions& options, const Collection& c
   }
 }
 
-// The chosen edition, with the lenient rules when asked for.
+// The rules asked for: the faithful ones, or an edition's, lenient or not.
 converter::EditionProfile profile_for(const ConvertOptions& options) {
+  if (options.edition.empty()) return converter::faithful(editions::edition_1_2);
   const converter::EditionProfile& edition =
       options.edition == "1.1" ? editions::edition_1_1 : editions::edition_1_2;
   return options.lenient ? converter::lenient(edition) : edition;
+}
+
+// The rules in words, for the report and the summary.
+std::string rules_name(const ConvertOptions& options) {
+  if (options.edition.empty()) return "faithful rules";
+  return "edition " + options.edition + (options.lenient ? " lenient rules" : " rules");
 }
 
 class Run {
@@ -260,7 +272,7 @@ int run_convert(const ConvertOptions& options) {
       return exit_status::failed;
     }
     if (fd != STDOUT_FILENO) report_file.emplace(fd);
-    table.emplace(fd, options.lenient, options.verify);
+    table.emplace(fd, rules_name(options), options.edition.empty() || options.lenient);
   }
 
   Run run(options, collection, table ? &*table : nullptr);
@@ -277,8 +289,11 @@ int run_convert(const ConvertOptions& options) {
   // A filter of standard input alone says nothing more than its status.
   const bool filter_only = options.paths.size() == 1 && options.paths[0] == "-";
   if (!options.quiet && !filter_only) {
-    const RunKind kind{
-        .dry_run = options.dry_run, .lenient = options.lenient, .verify = options.verify};
+    const std::string rules = rules_name(options);
+    const RunKind kind{.dry_run = options.dry_run,
+                       .counts_dropped = options.edition.empty() || options.lenient,
+                       .verify = options.verify,
+                       .rules = rules};
     system::write_all(STDERR_FILENO, summary_line(totals, seconds_since(start), kind) + "\n");
   }
   return status;

@@ -23,7 +23,6 @@ constexpr std::size_t write_block = std::size_t{128} * 1024;
 constexpr std::string_view standard_output_name = "standard output";
 constexpr std::string_view standard_input_name = "standard input";
 
-
 FileResult parse_failure(const converter::ParseError& error, std::uint64_t input_bytes) {
   FileResult result = failed(editions::parse_failure_line(error), input_bytes);
   result.sequence = error.sequence();

@@ -24,8 +24,9 @@ struct FileResult {
   std::string dropped_kinds{};
   // --verify: how the BBS file's screen compares with the original's.
   bool verified = false;
-  std::uint64_t cells_differing = 0;
-  std::string first_difference{};  // where they first differ, in words
+  std::uint64_t cells_differing = 0;   // but those it cannot show
+  std::uint64_t cells_unshowable = 0;  // bright backgrounds, which a BBS file cannot show
+  std::string first_difference{};      // where they first differ, in words
 };
 
 // A file not converted, and why.

@@ -1,6 +1,7 @@
 #include "frontend/report_table.hpp"
 
 #include <array>
+#include <utility>
 
 #include "frontend/text_format.hpp"
 #include "system/file_io.hpp"
@@ -13,40 +14,53 @@ constexpr std::size_t table_flush_size = std::size_t{64} * 1024;
 
 using Column = ReportTable::Column;
 
+std::string count_if_verified(const ReportRow& row, std::uint64_t count) {
+  return row.result.verified ? std::to_string(count) : std::string();
+}
+
 // The report's columns, in order.
-const std::array<Column, 7> columns{{
-    {"path", [](const ReportRow& row) { return row.input.path(); }},
-    {"result", [](const ReportRow& row) { return std::string(outcome_name(row.result.outcome)); }},
-    {"input_bytes", [](const ReportRow& row) { return std::to_string(row.result.input_bytes); }},
-    {"output_bytes", [](const ReportRow& row) { return std::to_string(row.result.output_bytes); }},
-    {"reason", [](const ReportRow& row) { return row.result.reason; }},
-    {"sequence", [](const ReportRow& row) { return row.result.sequence; }},
-    {"output", [](const ReportRow& row) { return std::string(row.output); }},
-}};
-
-// With --lenient: "213: ESC [ 7 h ×1, ESC [ … t ×212", or "0".
-const Column dropped_column{"dropped", [](const ReportRow& row) {
-                              std::string text = std::to_string(row.result.dropped);
-                              if (row.result.dropped > 0) text += ": " + row.result.dropped_kinds;
-                              return text;
-                            }};
-
-// With --verify; empty for a file not converted.
-const std::array<Column, 2> verify_columns{{
-    {"cells_differing",
-     [](const ReportRow& row) {
-       return row.result.verified ? std::to_string(row.result.cells_differing) : std::string();
+const std::array<Column, 12> columns{{
+    {"path", [](const ReportRow& row, const ReportTable&) { return row.input.path(); }},
+    {"result", [](const ReportRow& row,
+                  const ReportTable&) { return std::string(outcome_name(row.result.outcome)); }},
+    {"input_bytes", [](const ReportRow& row,
+                       const ReportTable&) { return std::to_string(row.result.input_bytes); }},
+    {"output_bytes", [](const ReportRow& row,
+                        const ReportTable&) { return std::to_string(row.result.output_bytes); }},
+    {"reason", [](const ReportRow& row, const ReportTable&) { return row.result.reason; }},
+    {"sequence", [](const ReportRow& row, const ReportTable&) { return row.result.sequence; }},
+    // A failed file's BBS file was never written.
+    {"output",
+     [](const ReportRow& row, const ReportTable&) {
+       return row.result.outcome == Outcome::failed ? std::string() : std::string(row.output);
      }},
-    {"first_difference", [](const ReportRow& row) { return row.result.first_difference; }},
+    {"rules", [](const ReportRow&, const ReportTable& table) { return table.rules(); }},
+    // "213: ESC [ 7 h ×1, ESC [ … t ×212", or "0".
+    {"dropped",
+     [](const ReportRow& row, const ReportTable& table) {
+       if (!table.counts_dropped()) return std::string();
+       std::string text = std::to_string(row.result.dropped);
+       if (row.result.dropped > 0) text += ": " + row.result.dropped_kinds;
+       return text;
+     }},
+    // --verify: cells that differ but those a BBS terminal cannot show, and those.
+    {"cells_differing",
+     [](const ReportRow& row, const ReportTable&) {
+       return count_if_verified(row, row.result.cells_differing);
+     }},
+    {"cells_unshowable",
+     [](const ReportRow& row, const ReportTable&) {
+       return count_if_verified(row, row.result.cells_unshowable);
+     }},
+    {"first_difference",
+     [](const ReportRow& row, const ReportTable&) { return row.result.first_difference; }},
 }};
 
 }  // namespace
 
-ReportTable::ReportTable(int fd, bool lenient, bool verify)
-    : fd_(fd), columns_(columns.begin(), columns.end()) {
-  if (lenient) columns_.push_back(dropped_column);
-  if (verify) columns_.insert(columns_.end(), verify_columns.begin(), verify_columns.end());
-  for (const Column& column : columns_) {
+ReportTable::ReportTable(int fd, std::string rules, bool counts_dropped)
+    : fd_(fd), rules_(std::move(rules)), counts_dropped_(counts_dropped) {
+  for (const Column& column : columns) {
     if (!buffer_.empty()) buffer_ += '\t';
     buffer_ += column.name;
   }
@@ -55,10 +69,10 @@ ReportTable::ReportTable(int fd, bool lenient, bool verify)
 
 void ReportTable::add(const ReportRow& row) {
   bool first = true;
-  for (const Column& column : columns_) {
+  for (const Column& column : columns) {
     if (!first) buffer_ += '\t';
     first = false;
-    buffer_ += escape_field(column.value(row));
+    buffer_ += escape_field(column.value(row, *this));
   }
   buffer_ += '\n';
   if (buffer_.size() >= table_flush_size) flush();

@@ -21,24 +21,28 @@ struct ReportRow {
 // written with escape_field.
 class ReportTable {
  public:
-  // With lenient, a column of the sequences dropped; with verify, columns
-  // of the cells that differ and of the first of them.
-  ReportTable(int fd, bool lenient, bool verify);
+  // The columns are the same whatever the options; one that does not apply
+  // to a run or a row is empty. rules names the rules that ran; the dropped
+  // column is filled when they count what they drop.
+  ReportTable(int fd, std::string rules, bool counts_dropped);
   void add(const ReportRow& row);
+  const std::string& rules() const { return rules_; }
+  bool counts_dropped() const { return counts_dropped_; }
   // Writes out what is buffered; 0, or the error number of the first
   // failed write.
   int flush();
 
   struct Column {
     std::string_view name;
-    std::string (*value)(const ReportRow& row);
+    std::string (*value)(const ReportRow& row, const ReportTable& table);
   };
 
  private:
   int fd_;
+  std::string rules_;
+  bool counts_dropped_;
   int error_ = 0;
   std::string buffer_;
-  std::vector<Column> columns_;
 };
 
 }  // namespace ravlin::frontend

@@ -38,12 +38,15 @@ std::string summary_line(const Totals& totals, double seconds, const RunKind& ki
   std::string line = format_count_of(totals.files, "file", "files") + ": " +
                      format_count(totals.converted) + " converted, " + format_count(totals.failed) +
                      " failed, " + format_count(totals.skipped) + " skipped, ";
-  if (kind.lenient) line += format_count(totals.with_dropped) + " with sequences dropped, ";
+  if (kind.counts_dropped) {
+    line += format_count(totals.with_dropped) + " with sequences dropped, ";
+  }
   if (kind.verify) {
     line += format_count_of(totals.screens_differ, "screen differs", "screens differ") + ", ";
   }
   line += format_size(totals.bytes_in) + " in, " + format_size(totals.bytes_out) + " out, " +
           format_seconds(seconds);
+  if (!kind.rules.empty()) line += ", " + std::string(kind.rules);
   if (kind.dry_run) line += " (dry run: nothing written)";
   return line;
 }

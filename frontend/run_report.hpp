@@ -33,12 +33,14 @@ struct Totals {
 // What a run was asked to do beyond converting, as the summary tells it.
 struct RunKind {
   bool dry_run = false;
-  bool lenient = false;
+  bool counts_dropped = false;  // the lenient or faithful rules ran
   bool verify = false;
+  std::string_view rules;  // which rules ran, in words; nothing when empty
 };
 
 // "1,275 files: 1,270 converted, 5 failed, 0 skipped, 53.1 MB in, 67.4 MB out, 0.2 s",
-// and with --lenient ", 12 with sequences dropped", with --verify ", 3 screens differ".
+// and with the lenient or faithful rules ", 12 with sequences dropped", with --verify
+// ", 3 screens differ", and at the end the rules that ran: ", faithful rules".
 std::string summary_line(const Totals& totals, double seconds, const RunKind& kind);
 
 // The line on standard error for a file not converted, or "" for one

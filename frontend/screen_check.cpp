@@ -27,7 +27,8 @@ void ScreenCheck::compare_into(FileResult& result) {
   const screens::ScreenDifference difference =
       screens::compare_screens(original_.screen(), converted_.screen());
   result.verified = true;
-  result.cells_differing = difference.cells;
+  result.cells_differing = difference.otherwise();
+  result.cells_unshowable = difference.unshowable;
   result.first_difference = screens::describe_first_difference(difference);
 }
 

@@ -16,8 +16,8 @@ namespace ravlin::frontend {
 
 class ScreenCheck {
  public:
-  explicit ScreenCheck(bool lenient)
-      : sauce_(lenient ? std::make_unique<converter::SauceCutter>() : nullptr) {}
+  explicit ScreenCheck(bool cuts_sauce)
+      : sauce_(cuts_sauce ? std::make_unique<converter::SauceCutter>() : nullptr) {}
   void take_input(std::span<const std::uint8_t> bytes);
   screens::BbsTerminal& converted() { return converted_; }
   // Both have ended: adds the comparison to result.
@@ -26,7 +26,7 @@ class ScreenCheck {
  private:
   screens::AnsiTerminal original_;
   screens::BbsTerminal converted_;
-  // Under the lenient rules a SAUCE record at the end is no more drawn
+  // Under the lenient and faithful rules a SAUCE record at the end is no more drawn
   // than it is converted.
   std::unique_ptr<converter::SauceCutter> sauce_;
 };

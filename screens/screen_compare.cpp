@@ -48,8 +48,11 @@ ScreenDifference compare_screens(const Screen& original, const Screen& converted
       const Cell& shown = row < original.rows() ? original.at(row, column) : nothing_drawn;
       const Cell& drawn = row < converted.rows() ? converted.at(row, column) : nothing_drawn;
       if (look_the_same(shown, drawn)) continue;
-      if (shows_dark_form(shown, drawn)) ++difference.unshowable;
-      if (difference.cells++ == 0) {
+      const bool unshowable = shows_dark_form(shown, drawn);
+      if (unshowable) ++difference.unshowable;
+      // The first that differs otherwise is the one to show, if any does.
+      const bool first_otherwise = !unshowable && difference.otherwise() == 0;
+      if (difference.cells++ == 0 || first_otherwise) {
         difference.first = {row, column};
         difference.original = shown;
         difference.converted = drawn;

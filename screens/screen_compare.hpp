@@ -18,7 +18,8 @@ struct ScreenDifference {
   // bright backgrounds: the original's is bright, the conversion shows its
   // dark form.
   std::size_t unshowable = 0;
-  // The first of them, row by row, and what each screen shows there.
+  // The first of them, row by row, that differs otherwise, or the first
+  // of them; and what each screen shows there.
   Position first;
   Cell original;
   Cell converted;

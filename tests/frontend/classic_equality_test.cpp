@@ -1,5 +1,6 @@
 // The BBS bytes are the classic editions' for the same input, whatever the
 // number of jobs; and the filter form gives the same bytes.
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -81,7 +82,7 @@ TEST_F(RavlinTest, FilterParseErrorFailsWithTheMessage) {
   RunOptions filter;
   filter.input_file = folder / "BAD.ans";
 
-  const RunResult result = ravlin({"convert", "-"}, filter);
+  const RunResult result = ravlin({"convert", "-e", "1.2", "-"}, filter);
 
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
@@ -107,15 +108,15 @@ class JobCounts : public ::testing::Test {
   }
 
   static RunResult convert(const ScratchFolder& scratch, const char* jobs) {
-    return run_program(ravlin_program,
-                       {"convert", "-j", jobs, "-o", "out", "--report", "report.tsv", "art"},
-                       {.working_folder = scratch.path()});
+    return run_program(
+        ravlin_program,
+        {"convert", "-e", "1.2", "-j", jobs, "-o", "out", "--report", "report.tsv", "art"},
+        {.working_folder = scratch.path()});
   }
 
   // The summary's last field is the time taken.
   static std::string without_time(const std::string& err) {
-    const auto last = err.rfind(", ");
-    return last == std::string::npos ? err : err.substr(0, last);
+    return std::regex_replace(err, std::regex("[0-9.]+ s,"), "s,");
   }
 };
 

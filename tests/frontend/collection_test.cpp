@@ -30,7 +30,7 @@ class Collection : public RavlinTest {
 TEST_F(Collection, ConvertsEveryArtFileBesideItsInput) {
   const Snapshot before = snapshot(folder);
 
-  const RunResult result = ravlin({"convert", "art"});
+  const RunResult result = ravlin({"convert", "-e", "1.2", "art"});
 
   EXPECT_EQ(result.status, 0) << result;
   EXPECT_EQ(result.out, "");
@@ -55,7 +55,8 @@ TEST_F(Collection, ConvertsEveryArtFileBesideItsInput) {
 TEST_F(Collection, OutputFolderMirrorsTheTreeBelowEachArgument) {
   const Snapshot before = snapshot(folder);
 
-  const RunResult result = ravlin({"convert", "-o", "out", "art/pack1", "art/MENU.GBS"});
+  const RunResult result =
+      ravlin({"convert", "-e", "1.2", "-o", "out", "art/pack1", "art/MENU.GBS"});
 
   EXPECT_EQ(result.status, 0) << result;
   EXPECT_EQ(entries_under(folder / "out"),
@@ -68,7 +69,7 @@ TEST_F(Collection, OutputFolderMirrorsTheTreeBelowEachArgument) {
 }
 
 TEST_F(Collection, ExtensionsChosenWithExt) {
-  const RunResult result = ravlin({"convert", "--ext", "diz,.TXT", "art"});
+  const RunResult result = ravlin({"convert", "-e", "1.2", "--ext", "diz,.TXT", "art"});
 
   EXPECT_EQ(result.status, 0) << result;
   EXPECT_TRUE(folder.read("art/pack1/FILE_ID.Bbs"));
@@ -80,7 +81,7 @@ TEST_F(Collection, ExistingBbsFileIsSkippedThenReplacedWithForce) {
   const Bytes kept = from_text("an older BBS file");
   folder.write("art/MENU.Bbs", kept);
 
-  const RunResult first = ravlin({"convert", "--report", "report.tsv", "art"});
+  const RunResult first = ravlin({"convert", "-e", "1.2", "--report", "report.tsv", "art"});
 
   EXPECT_EQ(first.status, 0) << first;  // skipped files are no failure
   EXPECT_NE(first.err.find("ravlin: art/MENU.GBS: skipped: art/MENU.Bbs exists\n"),
@@ -90,14 +91,15 @@ TEST_F(Collection, ExistingBbsFileIsSkippedThenReplacedWithForce) {
   EXPECT_TRUE(holds(folder, "art/MENU.Bbs", kept));
   const Rows rows = read_report(text_of("report.tsv"));
   ASSERT_GE(rows.size(), 2U);
-  EXPECT_EQ(rows[1], (std::vector<std::string>{"art/MENU.GBS", "skipped", "190", "0",
-                                               "art/MENU.Bbs exists", "", "art/MENU.Bbs"}));
+  EXPECT_EQ(rows[1],
+            (std::vector<std::string>{"art/MENU.GBS", "skipped", "190", "0", "art/MENU.Bbs exists",
+                                      "", "art/MENU.Bbs", "edition 1.2 rules", "", "", "", ""}));
 
-  const RunResult again = ravlin({"convert", "art"});
+  const RunResult again = ravlin({"convert", "-e", "1.2", "art"});
   EXPECT_EQ(again.status, 0) << again;
   EXPECT_NE(again.err.find("5 files: 0 converted, 0 failed, 5 skipped,"), std::string::npos);
 
-  const RunResult forced = ravlin({"convert", "-f", "art"});
+  const RunResult forced = ravlin({"convert", "-e", "1.2", "-f", "art"});
   EXPECT_EQ(forced.status, 0) << forced;
   EXPECT_NE(forced.err.find("5 files: 5 converted,"), std::string::npos) << forced.err;
   EXPECT_TRUE(holds(folder, "art/MENU.Bbs", convert_with_classic(classic_1_2, menu).bbs));
@@ -108,7 +110,7 @@ TEST_F(Collection, QuietNamesOnlyFailures) {
   folder.write("art/MENU.Bbs", from_text("older"));
   folder.write("art/bad.ans", from_text("\x1B[?7h"));
 
-  const RunResult result = ravlin({"convert", "-q", "art"});
+  const RunResult result = ravlin({"convert", "-e", "1.2", "-q", "art"});
 
   EXPECT_EQ(result.status, 1) << result;
   EXPECT_EQ(result.err,
@@ -119,7 +121,7 @@ TEST_F(Collection, TwoInputsForOneBbsFileAreBothRefused) {
   folder.write("art/pack1/X.ans", road);
   folder.write("art/pack1/X.ANS", menu);
 
-  const RunResult result = ravlin({"convert", "--report", "report.tsv", "art"});
+  const RunResult result = ravlin({"convert", "-e", "1.2", "--report", "report.tsv", "art"});
 
   EXPECT_EQ(result.status, 1) << result;
   EXPECT_NE(result.err.find("ravlin: art/pack1/X.ANS: failed: art/pack1/X.Bbs would also be "
@@ -139,15 +141,15 @@ TEST_F(Collection, FilesNamedInTwoFoldersUnderOneOutputFolderCollide) {
   folder.write("a/X.ans", road);
   folder.write("b/X.ans", menu);
 
-  const RunResult result = ravlin({"convert", "-o", "out", "a/X.ans", "b/X.ans"});
+  const RunResult result = ravlin({"convert", "-e", "1.2", "-o", "out", "a/X.ans", "b/X.ans"});
 
   EXPECT_EQ(result.status, 1) << result;
   EXPECT_FALSE(folder.read("out/X.Bbs"));
 }
 
 TEST_F(Collection, SameFileReachedTwiceIsConvertedOnce) {
-  const RunResult result =
-      ravlin({"convert", "--report", "report.tsv", "art", "art/MENU.GBS", "./art/../art/MENU.GBS"});
+  const RunResult result = ravlin({"convert", "-e", "1.2", "--report", "report.tsv", "art",
+                                   "art/MENU.GBS", "./art/../art/MENU.GBS"});
 
   EXPECT_EQ(result.status, 0) << result;
   EXPECT_NE(result.err.find("ravlin: art/MENU.GBS: skipped: same file as art/MENU.GBS\n"),
@@ -161,7 +163,7 @@ TEST_F(Collection, SameFileReachedTwiceIsConvertedOnce) {
 }
 
 TEST_F(Collection, MissingFileFailsAndTheRestIsConverted) {
-  const RunResult result = ravlin({"convert", "art/GONE.ans", "art/MENU.GBS"});
+  const RunResult result = ravlin({"convert", "-e", "1.2", "art/GONE.ans", "art/MENU.GBS"});
 
   EXPECT_EQ(result.status, 1) << result;
   EXPECT_NE(
@@ -177,7 +179,8 @@ TEST_F(Collection, DryRunWritesNothingAndReportsWhatARunWould) {
   folder.write("art/ROAD.Bbs", from_text("older"));
   const Snapshot before = snapshot(folder);
 
-  const RunResult dry = ravlin({"convert", "-n", "-o", "out", "--report", "dry.tsv", "art"});
+  const RunResult dry =
+      ravlin({"convert", "-e", "1.2", "-n", "-o", "out", "--report", "dry.tsv", "art"});
 
   EXPECT_EQ(dry.status, 1) << dry;
   Snapshot after = snapshot(folder);
@@ -185,7 +188,8 @@ TEST_F(Collection, DryRunWritesNothingAndReportsWhatARunWould) {
   EXPECT_EQ(after, before);  // not even the output folder
   EXPECT_NE(dry.err.find("(dry run: nothing written)"), std::string::npos) << dry.err;
 
-  const RunResult real = ravlin({"convert", "-o", "out", "--report", "real.tsv", "art"});
+  const RunResult real =
+      ravlin({"convert", "-e", "1.2", "-o", "out", "--report", "real.tsv", "art"});
   EXPECT_EQ(real.status, 1) << real;
   EXPECT_EQ(text_of("dry.tsv"), text_of("real.tsv"));
   EXPECT_EQ(read_report(text_of("real.tsv")).size(), 7U);  // the header and six files
@@ -194,7 +198,7 @@ TEST_F(Collection, DryRunWritesNothingAndReportsWhatARunWould) {
 TEST_F(Collection, EmptyFolderConvertsNothing) {
   folder.make_folder("empty");
 
-  const RunResult result = ravlin({"convert", "empty"});
+  const RunResult result = ravlin({"convert", "-e", "1.2", "empty"});
 
   EXPECT_EQ(result.status, 0) << result;
   EXPECT_TRUE(result.err.starts_with("0 files: 0 converted, 0 failed, 0 skipped,")) << result.err;

@@ -18,7 +18,7 @@ TEST_F(EdgeCases, BbsFileNamedItselfIsRefused) {
   folder.write("MENU.Bbs", kept);
 
   for (const char* force : {"-q", "-f"}) {
-    const RunResult result = ravlin({"convert", force, "MENU.Bbs"});
+    const RunResult result = ravlin({"convert", "-e", "1.2", force, "MENU.Bbs"});
     EXPECT_EQ(result.status, 1) << result;
     EXPECT_NE(result.err.find("ravlin: MENU.Bbs: failed: refused: MENU.Bbs is the input itself\n"),
               std::string::npos)
@@ -32,7 +32,7 @@ TEST_F(EdgeCases, LinkToItsOwnBbsFileIsRefusedEvenWithForce) {
   folder.symlink("X.Bbs", "X.ans");
   folder.link("X.Bbs", "Y.gbs");
 
-  const RunResult result = ravlin({"convert", "-f", "X.ans", "Y.gbs"});
+  const RunResult result = ravlin({"convert", "-e", "1.2", "-f", "X.ans", "Y.gbs"});
 
   EXPECT_EQ(result.status, 1) << result;
   EXPECT_NE(result.err.find("ravlin: X.ans: failed: refused: X.Bbs is the input itself\n"),
@@ -49,7 +49,7 @@ TEST_F(EdgeCases, LinksInAWalkAreNotFollowedLinksNamedAre) {
   folder.symlink("../elsewhere/sub", "art/linked-folder");
   folder.symlink("elsewhere", "art-link");
 
-  const RunResult walked = ravlin({"convert", "art"});
+  const RunResult walked = ravlin({"convert", "-e", "1.2", "art"});
 
   EXPECT_EQ(walked.status, 0) << walked;  // skipped is no failure
   EXPECT_NE(walked.err.find("ravlin: art/LINKED.ans: skipped: symbolic link, not followed\n"),
@@ -60,7 +60,7 @@ TEST_F(EdgeCases, LinksInAWalkAreNotFollowedLinksNamedAre) {
   EXPECT_FALSE(folder.read("elsewhere/sub/INNER.Bbs"));
 
   // Named on the command line, a link is followed: to a file or a folder.
-  const RunResult named = ravlin({"convert", "art/LINKED.ans", "art-link"});
+  const RunResult named = ravlin({"convert", "-e", "1.2", "art/LINKED.ans", "art-link"});
   EXPECT_EQ(named.status, 0) << named;
   EXPECT_TRUE(holds(folder, "art/LINKED.Bbs", convert_with_classic(classic_1_2, menu).bbs));
   EXPECT_TRUE(folder.read("elsewhere/REAL.Bbs"));
@@ -73,7 +73,7 @@ TEST_F(EdgeCases, NamesWithTabsLineEndsAndBackslashesAreEscapedInTheReport) {
   folder.write("art/" + name, menu);
   folder.write("art/bad\tone.ans", from_text("\x1B[?7h"));
 
-  const RunResult result = ravlin({"convert", "--report", "report.tsv", "art"});
+  const RunResult result = ravlin({"convert", "-e", "1.2", "--report", "report.tsv", "art"});
 
   EXPECT_EQ(result.status, 1) << result;
   EXPECT_TRUE(folder.read("art/odd\tname\nwith\\ and space.Bbs"));
@@ -93,7 +93,7 @@ TEST_F(EdgeCases, PathsFarLongerThanTheClassicLimit) {
   const std::string name = std::string(200, 'n') + ".ans";
   folder.write(path + "/" + name, menu);
 
-  const RunResult result = ravlin({"convert", "-o", "out", "art"});
+  const RunResult result = ravlin({"convert", "-e", "1.2", "-o", "out", "art"});
 
   EXPECT_EQ(result.status, 0) << result;
   const std::string below = path.substr(4) + "/" + std::string(200, 'n') + ".Bbs";
@@ -107,9 +107,11 @@ TEST_F(EdgeCases, OwnOutputsAreNeverInputs) {
   folder.write("art/MENU.bbs", menu);
   folder.write("art/ROAD.ans", road);
 
-  const RunResult first = ravlin({"convert", "--ext", "ans,bbs", "-o", "art/out", "art"});
-  const RunResult beside = ravlin({"convert", "--ext", "ans,bbs", "art"});
-  const RunResult second = ravlin({"convert", "--ext", "ans,bbs", "-o", "art/out", "art"});
+  const RunResult first =
+      ravlin({"convert", "-e", "1.2", "--ext", "ans,bbs", "-o", "art/out", "art"});
+  const RunResult beside = ravlin({"convert", "-e", "1.2", "--ext", "ans,bbs", "art"});
+  const RunResult second =
+      ravlin({"convert", "-e", "1.2", "--ext", "ans,bbs", "-o", "art/out", "art"});
 
   EXPECT_EQ(first.status, 0) << first;
   EXPECT_EQ(beside.status, 0) << beside;
@@ -125,7 +127,7 @@ TEST_F(EdgeCases, OutputFolderInsideTheCollectionIsNotWalked) {
   folder.write("art/ROAD.ans", road);
   folder.write("art/out/STRAY.ans", menu);  // put there by hand
 
-  const RunResult result = ravlin({"convert", "-o", "art/out", "art"});
+  const RunResult result = ravlin({"convert", "-e", "1.2", "-o", "art/out", "art"});
 
   EXPECT_EQ(result.status, 0) << result;
   EXPECT_EQ(entries_under(folder / "art"),
@@ -137,7 +139,7 @@ TEST_F(EdgeCases, ADirectoryWhereTheBbsFileGoesFailsThatFile) {
   folder.make_folder("art/ROAD.Bbs");
   folder.write("art/ROAD.ans", road);
 
-  const RunResult result = ravlin({"convert", "-f", "art"});
+  const RunResult result = ravlin({"convert", "-e", "1.2", "-f", "art"});
 
   EXPECT_EQ(result.status, 1) << result;
   EXPECT_NE(result.err.find("ravlin: art/ROAD.ans: failed: Can't create art/ROAD.Bbs: "),
@@ -150,7 +152,7 @@ TEST_F(EdgeCases, ADirectoryWhereTheBbsFileGoesFailsThatFile) {
 TEST_F(EdgeCases, NewFilesGetTheUsualPermissions) {
   folder.write("art/MENU.GBS", menu);
   const mode_t old_mask = ::umask(022);
-  const RunResult result = ravlin({"convert", "-o", "out/new", "art"});
+  const RunResult result = ravlin({"convert", "-e", "1.2", "-o", "out/new", "art"});
   ::umask(old_mask);
 
   EXPECT_EQ(result.status, 0) << result;

@@ -20,7 +20,8 @@ TEST_F(Failures, ParseErrorNamesTheFileTheMessageAndTheSequence) {
   folder.write("art/pack/BAD.ans", art_screen(7, 300'000) + from_text("\r\nESC\x1B[?7h rest\r\n"));
   const std::vector<std::string> before = entries_under(folder.path());
 
-  const RunResult result = ravlin({"convert", "-j", "2", "--report", "report.tsv", "art"});
+  const RunResult result =
+      ravlin({"convert", "-e", "1.2", "-j", "2", "--report", "report.tsv", "art"});
 
   EXPECT_EQ(result.status, 1) << result;
   const ClassicResult classic = convert_with_classic(classic_1_2, *folder.read("art/pack/BAD.ans"));
@@ -33,12 +34,14 @@ TEST_F(Failures, ParseErrorNamesTheFileTheMessageAndTheSequence) {
   EXPECT_NE(result.err.find("2 files: 1 converted, 1 failed, 0 skipped,"), std::string::npos);
   const Rows rows = read_report(text_of("report.tsv"));
   ASSERT_EQ(rows.size(), 3U);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"path", "result", "input_bytes", "output_bytes",
-                                               "reason", "sequence", "output"}));
-  EXPECT_EQ(rows[2],
-            (std::vector<std::string>{"art/pack/BAD.ans", "failed",
-                                      std::to_string(folder.read("art/pack/BAD.ans")->size()), "0",
-                                      message, "ESC [ ? 7 h", "art/pack/BAD.Bbs"}));
+  EXPECT_EQ(rows[0],
+            (std::vector<std::string>{"path", "result", "input_bytes", "output_bytes", "reason",
+                                      "sequence", "output", "rules", "dropped", "cells_differing",
+                                      "cells_unshowable", "first_difference"}));
+  EXPECT_EQ(rows[2], (std::vector<std::string>{
+                         "art/pack/BAD.ans", "failed",
+                         std::to_string(folder.read("art/pack/BAD.ans")->size()), "0", message,
+                         "ESC [ ? 7 h", "", "edition 1.2 rules", "", "", "", ""}));
   // Only the good file's BBS file and the report are new: no partial BBS
   // file, no temporary.
   std::vector<std::string> expected = before;
@@ -58,7 +61,7 @@ TEST_F(Failures, FileSizeLimitFailsTheFilesThatReachIt) {
 
   RunOptions limited;
   limited.file_size_limit = 64 * 1024;
-  const RunResult result = ravlin({"convert", "art"}, limited);
+  const RunResult result = ravlin({"convert", "-e", "1.2", "art"}, limited);
 
   EXPECT_EQ(result.signal, 0) << result;
   EXPECT_EQ(result.status, 1) << result;
@@ -78,7 +81,7 @@ TEST_F(Failures, StandardOutputOnAFullDevice) {
   full.input_file = folder / "MENU.GBS";
   full.output_file = "/dev/full";
 
-  const RunResult result = ravlin({"convert", "--report", "report.tsv", "-"}, full);
+  const RunResult result = ravlin({"convert", "-e", "1.2", "--report", "report.tsv", "-"}, full);
 
   EXPECT_EQ(result.status, 1) << result;
   EXPECT_EQ(result.err,
@@ -94,7 +97,7 @@ TEST_F(Failures, AReportThatCannotBeWrittenFailsTheRun) {
   folder.write("MENU.GBS", menu);
   folder.symlink("/dev/full", "report.tsv");
 
-  const RunResult result = ravlin({"convert", "--report", "report.tsv", "MENU.GBS"});
+  const RunResult result = ravlin({"convert", "-e", "1.2", "--report", "report.tsv", "MENU.GBS"});
 
   EXPECT_EQ(result.status, 1) << result;
   EXPECT_NE(result.err.find("ravlin: Can't write report.tsv: No space left on device\n"),
@@ -107,7 +110,7 @@ TEST_F(Failures, OutputFolderThatCannotBeMadeFailsTheRun) {
   folder.write("art/MENU.GBS", menu);
   const Snapshot before = snapshot(folder);
 
-  const RunResult result = ravlin({"convert", "-o", "art/MENU.GBS/out", "art"});
+  const RunResult result = ravlin({"convert", "-e", "1.2", "-o", "art/MENU.GBS/out", "art"});
 
   EXPECT_EQ(result.status, 1) << result;
   EXPECT_EQ(result.err, "ravlin: Can't create folder art/MENU.GBS/out: Not a directory\n");
@@ -127,7 +130,7 @@ TEST_F(Failures, FolderThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
   few_files.open_files_limit = 16;
 
   const RunResult result =
-      ravlin({"convert", "-j", "1", "--report", "report.tsv", "art"}, few_files);
+      ravlin({"convert", "-e", "1.2", "-j", "1", "--report", "report.tsv", "art"}, few_files);
 
   EXPECT_EQ(result.status, 1) << result;
   EXPECT_NE(result.err.find(": failed: Can't open folder art/a/d/d/"), std::string::npos)

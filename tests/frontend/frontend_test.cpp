@@ -88,6 +88,17 @@ ClassicResult convert_with_classic(const Classic& classic, const Bytes& input) {
   return {run.status, console, scratch.read("MENU.Bbs").value_or(Bytes{})};
 }
 
+std::string field_of(const Rows& rows, const std::string& path, const std::string& column) {
+  if (rows.empty()) return "(none)";
+  const auto named = std::find(rows[0].begin(), rows[0].end(), column);
+  if (named == rows[0].end()) return "(none)";
+  const auto at = static_cast<std::size_t>(named - rows[0].begin());
+  for (const auto& row : rows) {
+    if (!row.empty() && row[0] == path && at < row.size()) return row[at];
+  }
+  return "(none)";
+}
+
 Rows read_report(const std::string& text) {
   Rows rows;
   std::istringstream lines(text);

@@ -49,6 +49,9 @@ ClassicResult convert_with_classic(const Classic& classic, const Bytes& input);
 // The report's rows, header included, split at tabs.
 using Rows = std::vector<std::vector<std::string>>;
 Rows read_report(const std::string& text);
+// The field in the column named column of the row whose path is path, or
+// "(none)" when the report has no such row or column.
+std::string field_of(const Rows& rows, const std::string& path, const std::string& column);
 
 // Relative paths of everything under folder, sorted; folders end in "/".
 std::vector<std::string> entries_under(const std::filesystem::path& folder);

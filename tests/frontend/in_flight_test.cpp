@@ -67,7 +67,8 @@ TEST_P(Stopped, MidRunLeavesNoTemporaryAndNoPartialBbsFile) {
 
   RunOptions options;
   options.working_folder = folder.path();
-  RunningProgram running(ravlin_program, {"convert", "-j", "2", "PIPE.ans", "art"}, options);
+  RunningProgram running(ravlin_program, {"convert", "-e", "1.2", "-j", "2", "PIPE.ans", "art"},
+                         options);
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!(pipe_temporary_exists() && any_bbs_in_art()) &&
          std::chrono::steady_clock::now() < give_up) {
@@ -124,7 +125,7 @@ TEST_P(AppearingBbsFile, KeptUnlessForced) {
   const Bytes screen = art_screen(60, 8000);
   ASSERT_EQ(::write(pipe_fd, screen.data(), screen.size()), static_cast<ssize_t>(screen.size()));
 
-  std::vector<std::string> args{"convert", "--report", "report.tsv"};
+  std::vector<std::string> args{"convert", "-e", "1.2", "--report", "report.tsv"};
   args.insert(args.end(), appearing.options.begin(), appearing.options.end());
   args.emplace_back("PIPE.ans");
   RunOptions options;

@@ -24,10 +24,11 @@ TEST_F(Lenient, ConvertsWhatTheEditionStopsOnAndReportsWhatItDropped) {
   folder.write("art/SAUCED.ans", from_text("\x1b[31mHi\r\n") + sauce_record());
   folder.write("art/PLAIN.ans", read_screen_fixture("MENU.GBS"));
 
-  const RunResult strict = ravlin({"convert", "-n", "art"});
+  const RunResult strict = ravlin({"convert", "-e", "1.2", "-n", "art"});
   EXPECT_EQ(strict.status, 1) << strict;  // MODES and CUT stop the edition
 
-  const RunResult result = ravlin({"convert", "--lenient", "--report", "report.tsv", "art"});
+  const RunResult result =
+      ravlin({"convert", "-e", "1.2", "--lenient", "--report", "report.tsv", "art"});
 
   EXPECT_EQ(result.status, 0) << result;
   EXPECT_NE(result.err.find("4 files: 4 converted, 0 failed, 0 skipped, 1 with sequences dropped,"),
@@ -35,13 +36,10 @@ TEST_F(Lenient, ConvertsWhatTheEditionStopsOnAndReportsWhatItDropped) {
       << result.err;
   const Rows rows = read_report(text_of("report.tsv"));
   ASSERT_EQ(rows.size(), 5U);
-  EXPECT_EQ(rows[0].back(), "dropped");
   const auto dropped_of = [&rows](const std::string& path) {
-    for (const auto& row : rows) {
-      if (row[0] == path) return row.back();
-    }
-    return std::string("(no row)");
+    return field_of(rows, path, "dropped");
   };
+  EXPECT_EQ(field_of(rows, "art/MODES.ans", "rules"), "edition 1.2 lenient rules");
   EXPECT_EQ(dropped_of("art/MODES.ans"), "3: ESC [ 7 h \u00D71, ESC [ \u2026 t \u00D72");
   EXPECT_EQ(dropped_of("art/CUT.ans"), "0");
   EXPECT_EQ(dropped_of("art/SAUCED.ans"), "0");
@@ -65,7 +63,8 @@ TEST_F(Verify, ReportsWhereTheScreensDiffer) {
   folder.write("art/FAITHFUL.ans", from_text("\x1b[2J\x1b[1;33;44mYes\x1b[0m\r\n\x1b[3Cno\r\n"));
   folder.write("art/ZERO.ans", from_text("AB\0CD\r\nEF\r\n"sv));  // 0x00 drops the rest of a read
 
-  const RunResult result = ravlin({"convert", "--verify", "--report", "report.tsv", "art"});
+  const RunResult result =
+      ravlin({"convert", "-e", "1.2", "--verify", "--report", "report.tsv", "art"});
 
   EXPECT_EQ(result.status, 0) << result;  // a screen that differs is still converted
   EXPECT_NE(result.err.find("3 files: 3 converted, 0 failed, 0 skipped, 2 screens differ,"),
@@ -73,15 +72,9 @@ TEST_F(Verify, ReportsWhereTheScreensDiffer) {
       << result.err;
   const Rows rows = read_report(text_of("report.tsv"));
   ASSERT_EQ(rows.size(), 4U);
-  const std::vector<std::string> header = rows[0];
-  ASSERT_GE(header.size(), 2U);
-  EXPECT_EQ(header[header.size() - 2], "cells_differing");
-  EXPECT_EQ(header.back(), "first_difference");
   const auto verdict = [&rows](const std::string& path) {
-    for (const auto& row : rows) {
-      if (row[0] == path) return row[row.size() - 2] + " | " + row.back();
-    }
-    return std::string("(no row)");
+    return field_of(rows, path, "cells_differing") + " | " +
+           field_of(rows, path, "first_difference");
   };
   EXPECT_EQ(verdict("art/BRIGHT.ans"),
             "1 | row 1, column 7: original 'X' dark grey on black, converted 'X' bright white on "
@@ -97,13 +90,68 @@ TEST_F(Verify, ReportsWhereTheScreensDiffer) {
 TEST_F(Verify, UnderTheLenientRulesTheSauceRecordIsNotDrawn) {
   folder.write("art/SAUCED.ans", from_text("\x1b[31mHi\r\n") + sauce_record());
 
-  const RunResult result = ravlin({"convert", "--verify", "--lenient", "--report", "-", "art"});
+  const RunResult result =
+      ravlin({"convert", "-e", "1.2", "--verify", "--lenient", "--report", "-", "art"});
 
   EXPECT_EQ(result.status, 0) << result;
   const Rows rows = read_report(result.out);
   ASSERT_EQ(rows.size(), 2U);
-  EXPECT_EQ(rows[0].back(), "first_difference");
-  EXPECT_EQ(rows[1][rows[1].size() - 2], "0") << result.out;
+  EXPECT_EQ(field_of(rows, "art/SAUCED.ans", "cells_differing"), "0") << result.out;
+}
+
+}  // namespace
+}  // namespace ravlin::testing
+
+namespace ravlin::testing {
+namespace {
+
+class Faithful : public RavlinTest {};
+
+// Without -e the faithful rules run: the screens that the editions' rules
+// change show as the original does, sequences the rules do not draw are
+// counted, and the rules are named in the report and the summary.
+TEST_F(Faithful, AreTheDefaultAndKeepWhatTheEditionsChange) {
+  folder.write("art/BRIGHT.ans", from_text("Hello \x1b[30;1mX\r\n"));       // bold on black
+  folder.write("art/ZERO.ans", from_text("AB\0CD\r\nEF\r\n"sv));            // 0x00 is a blank
+  folder.write("art/MODES.ans", from_text("A\x1b[7hB\x1b[?7lC\r\n"));       // a mode, then no wrap
+  folder.write("art/BRIGHTBACK.ans", from_text("\x1b[104m  \x1b[0m\r\n"));  // no BBS attribute
+
+  const RunResult result = ravlin({"convert", "--verify", "--report", "report.tsv", "art"});
+
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_NE(result.err.find("4 files: 4 converted, 0 failed, 0 skipped, 1 with sequences dropped, "
+                            "0 screens differ,"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find(", faithful rules\n"), std::string::npos) << result.err;
+  const Rows rows = read_report(text_of("report.tsv"));
+  for (const char* path : {"art/BRIGHT.ans", "art/ZERO.ans", "art/MODES.ans"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(field_of(rows, path, "rules"), "faithful rules");
+    EXPECT_EQ(field_of(rows, path, "cells_differing"), "0");
+    EXPECT_EQ(field_of(rows, path, "cells_unshowable"), "0");
+  }
+  EXPECT_EQ(field_of(rows, "art/MODES.ans", "dropped"), "1: ESC [ 7 h \u00D71");
+  EXPECT_EQ(field_of(rows, "art/BRIGHTBACK.ans", "cells_differing"), "0");
+  EXPECT_EQ(field_of(rows, "art/BRIGHTBACK.ans", "cells_unshowable"), "2");
+  // Dark grey: bold black, where the editions write bright white.
+  EXPECT_TRUE(holds(folder, "art/BRIGHT.Bbs",
+                    from_text("Hello ") + from_hex("16 01 10 88") + from_text("X")));
+}
+
+TEST_F(Faithful, StandardInputToStandardOutput) {
+  folder.write("X.ans", from_text("\x1b[1;30mX"));
+  RunOptions filter;
+  filter.input_file = folder / "X.ans";
+  const RunResult result = ravlin({"convert", "-"}, filter);
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_EQ(to_hex(from_text(result.out)), "16 01 10 88 58");
+}
+
+TEST_F(Faithful, LenientNeedsAnEdition) {
+  const RunResult result = ravlin({"convert", "--lenient", "art"});
+  EXPECT_EQ(result.status, 2) << result;
+  EXPECT_NE(result.err.find("--lenient needs -e"), std::string::npos) << result.err;
 }
 
 }  // namespace

@@ -79,12 +79,17 @@ TEST(SummaryLine, CountsSizesAndTime) {
   totals.failed = 5;
   totals.bytes_in = 53'100'000;
   totals.bytes_out = 67'400'000;
-  EXPECT_EQ(summary_line(totals, 0.24, {}),
+  EXPECT_EQ(summary_line(totals, 0.24, RunKind{}),
             "1,275 files: 1,270 converted, 5 failed, 0 skipped, 53.1 MB in, 67.4 MB out, 0.2 s");
   Totals one;
   one.files = 1;
   one.skipped = 1;
-  EXPECT_EQ(summary_line(one, 0, {.dry_run = true}),
+  EXPECT_EQ(summary_line(one, 0,
+                         [] {
+                           RunKind kind;
+                           kind.dry_run = true;
+                           return kind;
+                         }()),
             "1 file: 0 converted, 0 failed, 1 skipped, 0 bytes in, 0 bytes out, 0.0 s"
             " (dry run: nothing written)");
 }
@@ -106,10 +111,15 @@ TEST(SummaryLine, WhatLenientAndVerifyAdd) {
                         .verified = true,
                         .cells_differing = 0};
   for (const FileResult* result : {&dropped, &differs, &same, &differs}) totals.add(*result);
-  EXPECT_EQ(summary_line(totals, 1, {.lenient = true}),
+  EXPECT_EQ(summary_line(totals, 1, {.counts_dropped = true, .rules = "faithful rules"}),
             "4 files: 4 converted, 0 failed, 0 skipped, 1 with sequences dropped, 80 bytes in, "
-            "88 bytes out, 1.0 s");
-  EXPECT_EQ(summary_line(totals, 1, {.verify = true}),
+            "88 bytes out, 1.0 s, faithful rules");
+  EXPECT_EQ(summary_line(totals, 1,
+                         [] {
+                           RunKind kind;
+                           kind.verify = true;
+                           return kind;
+                         }()),
             "4 files: 4 converted, 0 failed, 0 skipped, 2 screens differ, 80 bytes in, 88 bytes "
             "out, 1.0 s");
 }

@@ -238,6 +238,19 @@ TEST(GeneratedArt, KeepsWithinWhatEachEditionConverts) {
   }
 }
 
+std::uint64_t fnv1a(const std::string& bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325ULL;
+  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+  return hash;
+}
+
+// The edition benchmarks' figures, and the tests that convert this art in
+// its edition, are of these bytes: the presets keep them.
+TEST(GeneratedArt, EditionPresetsKeepTheirBytes) {
+  EXPECT_EQ(fnv1a(art_sample(art_for_1_2)), 0x875ADF5F0BA26E50ULL);
+  EXPECT_EQ(fnv1a(art_sample(art_for_1_1)), 0xDE4C797FBFDC5BF5ULL);
+}
+
 TEST(GeneratedArt, TheSameSeedGivesTheSameBytes) {
   EXPECT_EQ(art_sample(art_for_1_2, 5), art_sample(art_for_1_2, 5));
   EXPECT_NE(art_sample(art_for_1_2, 5), art_sample(art_for_1_2, 6));

@@ -16,6 +16,8 @@
 // sequence, no 0x00 or 0x1A, and no line longer than one read, so that no
 // read ends inside a sequence. Real files often do have longer lines (whole
 // screens without a line end), which stop the conversion; these do not.
+// Whole art files with what real art holds beyond this, SAUCE records,
+// 0x00, modes and long lines among it, are real_art.hpp's.
 #pragma once
 
 #include <algorithm>

@@ -21,6 +21,7 @@
 #include "frontend/completions.hpp"
 #include "frontend/convert_command.hpp"
 #include "frontend/file_conversion.hpp"
+#include "frontend/gallery.hpp"
 #include "frontend/job_pool.hpp"
 #include "frontend/output_naming.hpp"
 #include "frontend/progress_line.hpp"
@@ -89,7 +90,8 @@ converter::EditionProfile profile_for(const ConvertOptions& options) {
 
 class Run {
  public:
-  Run(const ConvertOptions& options, const Collection& collection, ReportTable* table)
+  Run(const ConvertOptions& options, const Collection& collection, ReportTable* table,
+      Gallery* gallery)
       : options_(options),
         collection_(collection),
         profile_(profile_for(options)),
@@ -97,7 +99,8 @@ class Run {
                   .output_folder = options.output_folder,
                   .force = options.force,
                   .dry_run = options.dry_run,
-                  .verify = options.verify},
+                  .verify = options.verify,
+                  .gallery = gallery},
         console_(!options.quiet && ::isatty(STDERR_FILENO) == 1),
         table_(table),
         report_(collection.inputs,
@@ -161,7 +164,7 @@ void Run::convert_one(std::size_t worker, std::size_t job) {
   }
   FileResult result;
   try {
-    result = conversions_[worker]->convert(collection_.inputs[job]);
+    result = conversions_[worker]->convert(collection_.inputs[job], job);
   } catch (const std::exception& error) {
     temporaries_->discard(worker);
     result = failed(std::string("internal error: ") + error.what());
@@ -257,9 +260,28 @@ int run_convert(const ConvertOptions& options) {
     table.emplace(fd, options.lenient, options.verify);
   }
 
-  Run run(options, collection, table ? &*table : nullptr);
+  std::optional<Gallery> gallery;
+  if (!options.gallery.empty()) {
+    if (const int error = make_folders(options.gallery); error != 0) {
+      print_error(cant("create folder", options.gallery, error));
+      return status_failed;
+    }
+    gallery.emplace(options.gallery, options.gallery_all);
+  }
+
+  Run run(options, collection, table ? &*table : nullptr, gallery ? &*gallery : nullptr);
   const Totals& totals = run.convert_all(start);
   int status = totals.failed > 0 ? status_failed : 0;
+  const RunKind kind{
+      .dry_run = options.dry_run, .lenient = options.lenient, .verify = options.verify};
+  if (gallery) {
+    if (const std::string error =
+            gallery->write_page(summary_line(totals, seconds_since(start), kind));
+        !error.empty()) {
+      print_error(error);
+      status = status_failed;
+    }
+  }
   if (table) {
     int error = table->flush();
     if (report_file && error == 0) error = report_file->close();
@@ -271,8 +293,6 @@ int run_convert(const ConvertOptions& options) {
   // A filter of standard input alone says nothing more than its status.
   const bool filter_only = options.paths.size() == 1 && options.paths[0] == "-";
   if (!options.quiet && !filter_only) {
-    const RunKind kind{
-        .dry_run = options.dry_run, .lenient = options.lenient, .verify = options.verify};
     system::write_all(STDERR_FILENO, summary_line(totals, seconds_since(start), kind) + "\n");
   }
   return status;

@@ -12,9 +12,11 @@
 #include "converter/converter.hpp"
 #include "frontend/collection_walk.hpp"
 #include "frontend/file_result.hpp"
+#include "frontend/gallery.hpp"
 #include "frontend/temporary_files.hpp"
 #include "screens/ansi_terminal.hpp"
 #include "screens/bbs_terminal.hpp"
+#include "screens/sauce_tail.hpp"
 
 namespace ravlin::frontend {
 
@@ -24,10 +26,11 @@ int make_folders(const std::string& folder);
 
 struct ConversionSettings {
   const converter::EditionProfile* profile;
-  std::string output_folder;  // empty: each BBS file beside its input
-  bool force;                 // an existing BBS file is replaced
-  bool dry_run;               // converted in memory, nothing written
-  bool verify;                // each converted screen compared with its original's
+  std::string output_folder;   // empty: each BBS file beside its input
+  bool force;                  // an existing BBS file is replaced
+  bool dry_run;                // converted in memory, nothing written
+  bool verify;                 // each converted screen compared with its original's
+  Gallery* gallery = nullptr;  // --verify's pictures go here too
 };
 
 // Where the sink's bytes go: a file descriptor, or nowhere when only
@@ -60,6 +63,8 @@ class ScreenCheck {
       : sauce_(lenient ? std::make_unique<converter::SauceCutter>() : nullptr) {}
   void take_input(std::span<const std::uint8_t> bytes);
   screens::BbsTerminal& converted() { return converted_; }
+  const screens::Screen& original() const { return original_.screen(); }
+  bool ice_colours() const { return tail_.ice_colours(); }
   // Both have ended: adds the comparison to result.
   void compare_into(FileResult& result);
 
@@ -69,6 +74,7 @@ class ScreenCheck {
   // Under the lenient rules a SAUCE record at the end is no more drawn
   // than it is converted.
   std::unique_ptr<converter::SauceCutter> sauce_;
+  screens::SauceTail tail_;  // for the gallery's pictures
 };
 
 class FileConversion {
@@ -76,7 +82,8 @@ class FileConversion {
   // slot: this worker's slot in temporaries.
   FileConversion(const ConversionSettings& settings, TemporaryFiles& temporaries, std::size_t slot);
 
-  FileResult convert(const Input& input);
+  // number: the input's place in the run, which names its gallery pictures.
+  FileResult convert(const Input& input, std::size_t number = 0);
 
  private:
   FileResult convert_standard_input();
@@ -92,6 +99,8 @@ class FileConversion {
   FileResult converted(std::uint64_t input_bytes);
 
   const ConversionSettings& settings_;
+  std::size_t number_ = 0;  // of the input being converted, and its name shown
+  std::string name_;
   TemporaryFiles& temporaries_;
   std::size_t slot_;
   std::uint64_t bytes_read_ = 0;

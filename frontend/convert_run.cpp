@@ -223,6 +223,26 @@ const Totals& Run::convert_all(Clock::time_point start) {
   return report_.totals();
 }
 
+// The --gallery folder, made when missing; false when it cannot be, which
+// has then been said.
+bool start_gallery(const ConvertOptions& options, std::unique_ptr<Gallery>& gallery) {
+  if (options.gallery.empty()) return true;
+  if (const int error = make_folders(options.gallery); error != 0) {
+    print_error(cant("create folder", options.gallery, error));
+    return false;
+  }
+  gallery = std::make_unique<Gallery>(options.gallery, options.gallery_all);
+  return true;
+}
+
+// Writes the gallery's page; false when it or a picture failed, which has
+// then been said.
+bool finish_gallery(Gallery& gallery, const std::string& totals) {
+  const std::string error = gallery.write_page(totals);
+  if (!error.empty()) print_error(error);
+  return error.empty();
+}
+
 }  // namespace
 
 int run_convert(const ConvertOptions& options) {
@@ -260,27 +280,16 @@ int run_convert(const ConvertOptions& options) {
     table.emplace(fd, options.lenient, options.verify);
   }
 
-  std::optional<Gallery> gallery;
-  if (!options.gallery.empty()) {
-    if (const int error = make_folders(options.gallery); error != 0) {
-      print_error(cant("create folder", options.gallery, error));
-      return status_failed;
-    }
-    gallery.emplace(options.gallery, options.gallery_all);
-  }
+  std::unique_ptr<Gallery> gallery;
+  if (!start_gallery(options, gallery)) return status_failed;
 
-  Run run(options, collection, table ? &*table : nullptr, gallery ? &*gallery : nullptr);
+  Run run(options, collection, table ? &*table : nullptr, gallery.get());
   const Totals& totals = run.convert_all(start);
   int status = totals.failed > 0 ? status_failed : 0;
   const RunKind kind{
       .dry_run = options.dry_run, .lenient = options.lenient, .verify = options.verify};
-  if (gallery) {
-    if (const std::string error =
-            gallery->write_page(summary_line(totals, seconds_since(start), kind));
-        !error.empty()) {
-      print_error(error);
-      status = status_failed;
-    }
+  if (gallery && !finish_gallery(*gallery, summary_line(totals, seconds_since(start), kind))) {
+    status = status_failed;
   }
   if (table) {
     int error = table->flush();

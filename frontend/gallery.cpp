@@ -114,9 +114,9 @@ std::string Gallery::write_page(const std::string& totals) {
     if (!entry.first_difference.empty()) page += "; " + html_text(entry.first_difference);
     page += "</p>\n<div class=\"pair\">\n";
     for (const char* side : {"original", "converted"}) {
-      page += "<figure><img src=\"" + entry.stem + "." + side + ".png\" width=\"640\" height=\"" +
-              std::to_string(entry.height) + "\" loading=\"lazy\" alt=\"" + side +
-              "\"><figcaption>" + side + "</figcaption></figure>\n";
+      page += R"(<figure><img src=")" + entry.stem + "." + side + R"(.png" width="640" height=")" +
+              std::to_string(entry.height) + R"(" loading="lazy" alt=")" + side +
+              R"("><figcaption>)" + side + "</figcaption></figure>\n";
     }
     page += "</div>\n</section>\n";
   }

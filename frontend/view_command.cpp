@@ -75,7 +75,7 @@ std::optional<screens::Screen> draw_file(const std::string& path, std::string_vi
 }  // namespace
 
 CLI::App* add_view_command(CLI::App& app, ViewOptions& options) {
-  CLI::App* view = app.add_subcommand("view", "Draw BBS files on the terminal");
+  CLI::App* view = app.add_subcommand("view", "Draw BBS files and originals on the terminal");
   view->footer(description);
   view->add_option("FILE", options.paths, "BBS files and originals to draw; - is standard input")
       ->required()

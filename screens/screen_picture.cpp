@@ -1,5 +1,7 @@
 #include "screens/screen_picture.hpp"
 
+#include <algorithm>
+
 namespace ravlin::screens {
 
 namespace {
@@ -10,13 +12,10 @@ std::uint8_t background_of(const Cell& cell, bool ice_colours) {
 }
 
 bool shows_nothing(std::span<const Cell> row, bool ice_colours) {
-  for (const Cell& cell : row) {
-    if (!is_blank_glyph(cell.character) ||
-        background_of(cell, ice_colours) != converter::colour::black) {
-      return false;
-    }
-  }
-  return true;
+  return std::ranges::all_of(row, [ice_colours](const Cell& cell) {
+    return is_blank_glyph(cell.character) &&
+           background_of(cell, ice_colours) == converter::colour::black;
+  });
 }
 
 }  // namespace

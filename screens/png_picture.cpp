@@ -39,20 +39,30 @@ void warn_nothing(png_structp /*png*/, png_const_charp /*message*/) {}
 bool write_picture(png_structp png, png_infop info, const ScreenPicture& picture,
                    ScreenPicture::PixelRow pixels) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;  // NOLINT(cert-err52-cpp): libpng's way
+  // Without marks the sixteen colours take 4 bits a pixel: half the bytes
+  // to compress, which is most of the time writing takes.
+  const bool packed = !picture.has_marks();
   png_set_IHDR(png, info, static_cast<png_uint_32>(ScreenPicture::width),
-               static_cast<png_uint_32>(picture.height()), 8, PNG_COLOR_TYPE_PALETTE,
+               static_cast<png_uint_32>(picture.height()), packed ? 4 : 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::array<png_color, picture_palette.size()> palette{};
   for (std::size_t index = 0; index < palette.size(); ++index) {
     palette[index] = {picture_palette[index].red, picture_palette[index].green,
                       picture_palette[index].blue};
   }
-  png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  png_set_PLTE(png, info, palette.data(),
+               static_cast<int>(packed ? vga_palette.size() : palette.size()));
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, compression_level);
+  png_set_check_for_invalid_index(png, 0);  // every index drawn is in the palette
   png_write_info(png, info);
   for (std::size_t y = 0; y < picture.height(); ++y) {
     picture.draw_row(y, pixels);
+    if (packed) {
+      for (std::size_t x = 0; x < ScreenPicture::width / 2; ++x) {
+        pixels[x] = static_cast<std::uint8_t>((pixels[2 * x] << 4) | pixels[2 * x + 1]);
+      }
+    }
     png_write_row(png, pixels.data());
   }
   png_write_end(png, info);

@@ -1,5 +1,6 @@
-// A screen's picture as a PNG file (libpng): 8-bit indexes into
-// picture_palette, without filters, which suits few colours best.
+// A screen's picture as a PNG file (libpng): indexes into picture_palette,
+// 4 bits a pixel when no cell is marked and 8 otherwise, without filters,
+// which suits few colours best.
 #pragma once
 
 #include <cstdint>

@@ -52,6 +52,8 @@ class ScreenPicture {
 
   std::size_t rows() const { return rows_; }
   std::size_t height() const { return rows_ * glyph_height; }
+  // Whether any cell may be drawn in mark_colour.
+  bool has_marks() const { return settings_.marked != nullptr; }
 
   // The colours of pixel row y (from 0 at the top) as indexes into
   // picture_palette. Rows below the screen's own are blank on black.

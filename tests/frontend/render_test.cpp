@@ -42,7 +42,7 @@ void expect_known_picture(const DecodedPng& picture, const std::string& what) {
   EXPECT_EQ(picture.at(0, 5), yellow) << what;
   EXPECT_EQ(picture.at(2, 5), blue) << what;
   EXPECT_EQ(picture.at(0, 16 + 2), red) << what;  // 'B' has ######.. in its third row
-  EXPECT_EQ(picture.at(9 * 8, 5), black) << what;
+  EXPECT_EQ(picture.at(std::size_t{9} * 8, 5), black) << what;
 }
 
 class Render : public RavlinTest {};

@@ -287,12 +287,12 @@ TEST_F(TerminalView, AnOriginalShowsAsItsConversionDoes) {
   ASSERT_EQ(waited.status, 0) << waited;
 
   const std::vector<std::string> shown = lines_of(tmux_->capture());
-  const std::size_t rows = box_text().size();
-  ASSERT_GE(shown.size(), 2 * rows + 3);
+  const auto rows = static_cast<std::ptrdiff_t>(box_text().size());
+  ASSERT_GE(static_cast<std::ptrdiff_t>(shown.size()), 2 * rows + 3);
   EXPECT_EQ(shown[0], "==> " + (folder / "ART.GBS").string() + " <==");
   const std::vector<std::string> original(shown.begin() + 1, shown.begin() + 1 + rows);
-  EXPECT_EQ(shown[rows + 1], "");
-  EXPECT_EQ(shown[rows + 2], "==> " + (folder / "ART.Bbs").string() + " <==");
+  EXPECT_EQ(shown[box_text().size() + 1], "");
+  EXPECT_EQ(shown[box_text().size() + 2], "==> " + (folder / "ART.Bbs").string() + " <==");
   const std::vector<std::string> conversion(shown.begin() + rows + 3, shown.begin() + 3 + 2 * rows);
   EXPECT_EQ(original, box_text());
   EXPECT_EQ(conversion, original);

@@ -29,8 +29,7 @@ constexpr Pixel black{0x00, 0x00, 0x00};
 constexpr Pixel mark{0xFF, 0x80, 0x00};
 
 DecodedPng picture_of(const screens::Screen& screen, const screens::PictureSettings& settings) {
-  const DecodedPng decoded =
-      decode_png(screens::encode_png(screens::ScreenPicture(screen, settings)));
+  DecodedPng decoded = decode_png(screens::encode_png(screens::ScreenPicture(screen, settings)));
   EXPECT_EQ(decoded.error, "");
   return decoded;
 }

@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -103,6 +103,7 @@ HeadlessBrowser::HeadlessBrowser(const std::filesystem::path& program,
   if (::geteuid() == 0) args.emplace_back("--no-sandbox");  // its sandbox refuses root
   args.emplace_back("about:blank");
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -193,7 +194,7 @@ std::string HeadlessBrowser::command(const std::string& method, const std::strin
     std::string received = next_message();
     if (received.starts_with(answer_start)) {
       if (received.find(R"("error":)") != std::string::npos) {
-        throw std::runtime_error(method + ": " + received);
+        throw std::runtime_error(std::string(method).append(": ").append(received));
       }
       return received;
     }

@@ -2,7 +2,7 @@
 # Runs the programs side by side with commands that do the least the same
 # job can take: ravlin-1.2 against cat, which only reads and writes; ravlin
 # convert of a collection against cp -r of it; the front-end's drawing
-# (--verify, view) against the same run without it. The input is generated
+# (--verify, view, render, the gallery) against the same run without it. The input is generated
 # art with the figures of real art files (ravlin-make-screens).
 #
 #   bench/compare.sh [--rounds N] [--size MiB] [--skip-1g] [--build DIR] [--only SECTION]
@@ -276,6 +276,47 @@ section_view() {
   rm -rf "$folder"
 }
 
+# ravlin render -o OUT of the collection's originals, on every core, against
+# ravlin convert -q -o OUT2 of it; then its peak memory for the collection
+# and for eight times the files.
+section_render() {
+  ensure_collection
+  local out=$work/collection/out copy=$work/collection/copy
+  "$front_end" render -o "$out" "$collection" || { echo "ravlin render failed" >&2; exit 1; }
+  rm -rf "$out"
+  time_pair "collection, ravlin render -o against ravlin convert -q -o" 3.0 \
+    "$work/collection-ravlin-prepare.sh" \
+    "$(fresh_folder_run collection-ravlin "$out" "'$front_end' render -o '$out' '$collection'")" \
+    "$work/collection-other-prepare.sh" \
+    "$(fresh_folder_run collection-other "$copy" "'$front_end' convert -q -o '$copy' '$collection'")" \
+    "convert"
+  rm -rf "$out" "$copy" "$work/collection/trash"
+  mkdir -p "$work/collection/trash"
+  local one eight k
+  one=$(peak_kib /dev/null "$front_end" render -o "$out" "$collection")
+  rm -rf "$out"
+  mkdir -p "$work/collection/art8"
+  for ((k = 0; k < 8; ++k)); do cp -al "$collection" "$work/collection/art8/copy$k"; done
+  eight=$(peak_kib /dev/null "$front_end" render -o "$out" "$work/collection/art8")
+  echo "render: peak RSS for 8 times the files $(ratio "$eight" "$one") times that for" \
+    "1300, target at most 1.5 ($eight KiB against $one KiB)"
+  rm -rf "$out" "$work/collection/art8"
+}
+
+# --verify --gallery against --verify alone.
+section_gallery() {
+  ensure_collection
+  local gallery=$work/collection/gallery
+  time_collection "collection, ravlin convert -q --verify --gallery -o against --verify -o" 2.0 \
+    "--verify --gallery '$gallery'" \
+    "verify" "'$front_end' convert -q --verify -o OUT2 '$collection'"
+  local shown
+  "$front_end" convert -q --verify --gallery "$gallery" -n "$collection"
+  shown=$(find "$gallery" -name '*.original.png' | wc -l)
+  echo "gallery: $shown of 1300 files differ and are shown"
+  rm -rf "$gallery"
+}
+
 # --- run ---------------------------------------------------------------------
 
 need_tools
@@ -303,3 +344,5 @@ section_collection
 section_collection_lenient
 section_verify
 section_view
+section_render
+section_gallery

@@ -10,6 +10,7 @@
 
 #include "frontend/convert_command.hpp"
 #include "frontend/convert_run.hpp"
+#include "frontend/render_command.hpp"
 #include "frontend/text_format.hpp"
 #include "frontend/usage_error.hpp"
 #include "frontend/view_command.hpp"
@@ -84,6 +85,9 @@ int run_command_line(int argc, const char* const* argv) {
   ViewOptions view;
   CLI::App* view_app = add_view_command(app, view);
   commands.push_back({view_app, [&view] { return run_view(view); }});
+  RenderOptions render;
+  CLI::App* render_app = add_render_command(app, render);
+  commands.push_back({render_app, [&render] { return run_render(render); }});
   std::string help_topic;
   commands.push_back(add_help_command(app, help_topic));
 

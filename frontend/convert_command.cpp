@@ -45,7 +45,9 @@ constexpr const char* description =
     "for files ending in .ans or .gbs (any case); a file named is always converted. Each\n"
     "BBS file is written beside its input (or under -o DIR) with the last extension\n"
     "replaced by .Bbs. Originals are never changed, and an existing BBS file is kept\n"
-    "unless -f is given. - converts standard input to standard output.";
+    "unless -f is given. - converts standard input to standard output.\n"
+    "Example: ravlin convert -o bbs --verify --gallery check art/  (then open\n"
+    "check/index.html in a browser)";
 
 }  // namespace
 
@@ -108,9 +110,20 @@ CLI::App* add_convert_command(CLI::App& app, ConvertOptions& options) {
                     "With -e: the edition's bytes for what it translates, and what real art "
                     "holds beyond that dropped and counted: sequences cut by a read go on, "
                     "a SAUCE record at the end is left out");
-  convert->add_flag("--verify", options.verify,
-                    "Draw each input as an ANSI terminal does and its BBS file as a BBS "
-                    "terminal does, and report where the two screens differ");
+  CLI::Option* verify =
+      convert->add_flag("--verify", options.verify,
+                        "Draw each input as an ANSI terminal does and its BBS file as a BBS "
+                        "terminal does, and report where the two screens differ");
+  CLI::Option* gallery =
+      convert
+          ->add_option("--gallery", options.gallery,
+                       "With --verify: write DIR/index.html, the pictures of each file whose "
+                       "screens differ side by side, the differing cells outlined")
+          ->type_name("DIR")
+          ->check(CLI::Validator(not_a_folder, ""))
+          ->needs(verify);
+  convert->add_flag("--gallery-all", options.gallery_all, "Show every file in the gallery")
+      ->needs(gallery);
   return convert;
 }
 

@@ -21,8 +21,10 @@ struct ConvertOptions {
   bool force = false;
   bool dry_run = false;
   bool quiet = false;
-  bool lenient = false;  // with an edition: the rules for what real art holds
-  bool verify = false;   // each converted screen compared with its original's
+  bool lenient = false;      // with an edition: the rules for what real art holds
+  bool verify = false;       // each converted screen compared with its original's
+  std::string gallery;       // --verify's pictures and their page go here; empty: none
+  bool gallery_all = false;  // every file in the gallery, not only those that differ
 };
 
 // The processors this process may run on.

@@ -24,6 +24,7 @@
 #include "frontend/console.hpp"
 #include "frontend/extension_set.hpp"
 #include "frontend/file_conversion.hpp"
+#include "frontend/gallery.hpp"
 #include "frontend/job_pool.hpp"
 #include "frontend/output_naming.hpp"
 #include "frontend/run_report.hpp"
@@ -107,7 +108,8 @@ std::string rules_name(const ConvertOptions& options) {
 
 class Run {
  public:
-  Run(const ConvertOptions& options, const Collection& collection, ReportTable* table)
+  Run(const ConvertOptions& options, const Collection& collection, ReportTable* table,
+      Gallery* gallery)
       : options_(options),
         collection_(collection),
         profile_(profile_for(options)),
@@ -115,7 +117,8 @@ class Run {
                   .output_folder = options.output_folder,
                   .force = options.force,
                   .dry_run = options.dry_run,
-                  .verify = options.verify},
+                  .verify = options.verify,
+                  .gallery = gallery},
         console_(!options.quiet && ::isatty(STDERR_FILENO) == 1),
         table_(table),
         report_(collection.inputs,
@@ -179,7 +182,7 @@ void Run::convert_one(std::size_t worker, std::size_t job) {
   }
   FileResult result;
   try {
-    result = conversions_[worker]->convert(collection_.inputs[job]);
+    result = conversions_[worker]->convert(collection_.inputs[job], job);
   } catch (const std::exception& error) {
     temporaries_->discard(worker);
     result = failed(std::string("internal error: ") + error.what());
@@ -238,6 +241,26 @@ const Totals& Run::convert_all(Clock::time_point start) {
   return report_.totals();
 }
 
+// The --gallery folder, made when missing; false when it cannot be, which
+// has then been said.
+bool start_gallery(const ConvertOptions& options, std::unique_ptr<Gallery>& gallery) {
+  if (options.gallery.empty()) return true;
+  if (const int error = system::make_folders(options.gallery); error != 0) {
+    print_error(cant("create folder", options.gallery, error));
+    return false;
+  }
+  gallery = std::make_unique<Gallery>(options.gallery, options.gallery_all);
+  return true;
+}
+
+// Writes the gallery's page; false when it or a picture failed, which has
+// then been said.
+bool finish_gallery(Gallery& gallery, const std::string& totals) {
+  const std::string error = gallery.write_page(totals);
+  if (!error.empty()) print_error(error);
+  return error.empty();
+}
+
 }  // namespace
 
 int run_convert(const ConvertOptions& options) {
@@ -275,9 +298,20 @@ int run_convert(const ConvertOptions& options) {
     table.emplace(fd, rules_name(options), options.edition.empty() || options.lenient);
   }
 
-  Run run(options, collection, table ? &*table : nullptr);
+  std::unique_ptr<Gallery> gallery;
+  if (!start_gallery(options, gallery)) return exit_status::failed;
+
+  Run run(options, collection, table ? &*table : nullptr, gallery.get());
   const Totals& totals = run.convert_all(start);
   int status = totals.failed > 0 ? exit_status::failed : exit_status::success;
+  const std::string rules = rules_name(options);
+  const RunKind kind{.dry_run = options.dry_run,
+                     .counts_dropped = options.edition.empty() || options.lenient,
+                     .verify = options.verify,
+                     .rules = rules};
+  if (gallery && !finish_gallery(*gallery, summary_line(totals, seconds_since(start), kind))) {
+    status = exit_status::failed;
+  }
   if (table) {
     int error = table->flush();
     if (report_file && error == 0) error = report_file->close();
@@ -289,11 +323,6 @@ int run_convert(const ConvertOptions& options) {
   // A filter of standard input alone says nothing more than its status.
   const bool filter_only = options.paths.size() == 1 && options.paths[0] == "-";
   if (!options.quiet && !filter_only) {
-    const std::string rules = rules_name(options);
-    const RunKind kind{.dry_run = options.dry_run,
-                       .counts_dropped = options.edition.empty() || options.lenient,
-                       .verify = options.verify,
-                       .rules = rules};
     system::write_all(STDERR_FILENO, summary_line(totals, seconds_since(start), kind) + "\n");
   }
   return status;

@@ -49,7 +49,12 @@ FileConversion::FileConversion(const ConversionSettings& settings, TemporaryFile
       block_(std::make_unique_for_overwrite<std::uint8_t[]>(read_block)),
       sink_(drain_, write_block) {}
 
-FileResult FileConversion::convert(const Input& input) {
+FileResult FileConversion::convert(const Input& input, std::size_t number) {
+  number_ = number;
+  if (settings_.gallery != nullptr) {
+    name_ =
+        input.kind == InputKind::standard_input ? std::string(standard_input_name) : input.path();
+  }
   if (input.kind == InputKind::standard_input) return convert_standard_input();
   return convert_file(input);
 }
@@ -94,6 +99,10 @@ FileResult FileConversion::converted(std::uint64_t input_bytes) {
                     .dropped_kinds = dropped_kinds_};
   if (check_) {
     check_->compare_into(result);
+    if (settings_.gallery != nullptr) {
+      settings_.gallery->add(number_, name_, check_->original(), check_->converted().screen(),
+                             check_->ice_colours(), result);
+    }
     check_.reset();
   }
   return result;

@@ -13,6 +13,7 @@
 #include "converter/sauce_record.hpp"
 #include "frontend/collection_walk.hpp"
 #include "frontend/file_result.hpp"
+#include "frontend/gallery.hpp"
 #include "frontend/output_drain.hpp"
 #include "frontend/screen_check.hpp"
 #include "frontend/temporary_files.hpp"
@@ -21,10 +22,11 @@ namespace ravlin::frontend {
 
 struct ConversionSettings {
   const converter::EditionProfile* profile;
-  std::string output_folder;  // empty: each BBS file beside its input
-  bool force;                 // an existing BBS file is replaced
-  bool dry_run;               // converted in memory, nothing written
-  bool verify;                // each converted screen compared with its original's
+  std::string output_folder;   // empty: each BBS file beside its input
+  bool force;                  // an existing BBS file is replaced
+  bool dry_run;                // converted in memory, nothing written
+  bool verify;                 // each converted screen compared with its original's
+  Gallery* gallery = nullptr;  // --verify's pictures go here too
 };
 
 class FileConversion {
@@ -32,7 +34,8 @@ class FileConversion {
   // slot: this worker's slot in temporaries.
   FileConversion(const ConversionSettings& settings, TemporaryFiles& temporaries, std::size_t slot);
 
-  FileResult convert(const Input& input);
+  // number: the input's place in the run, which names its gallery pictures.
+  FileResult convert(const Input& input, std::size_t number = 0);
 
  private:
   FileResult convert_standard_input();
@@ -48,6 +51,8 @@ class FileConversion {
   FileResult converted(std::uint64_t input_bytes);
 
   const ConversionSettings& settings_;
+  std::size_t number_ = 0;  // of the input being converted, and its name shown
+  std::string name_;
   TemporaryFiles& temporaries_;
   std::size_t slot_;
   std::uint64_t bytes_read_ = 0;

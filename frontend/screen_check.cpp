@@ -5,6 +5,7 @@
 namespace ravlin::frontend {
 
 void ScreenCheck::take_input(std::span<const std::uint8_t> bytes) {
+  tail_.take(bytes);
   if (!sauce_) {
     original_.feed(bytes);
     return;

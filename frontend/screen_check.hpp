@@ -11,6 +11,7 @@
 #include "frontend/file_result.hpp"
 #include "screens/ansi_terminal.hpp"
 #include "screens/bbs_terminal.hpp"
+#include "screens/sauce_tail.hpp"
 
 namespace ravlin::frontend {
 
@@ -20,6 +21,8 @@ class ScreenCheck {
       : sauce_(cuts_sauce ? std::make_unique<converter::SauceCutter>() : nullptr) {}
   void take_input(std::span<const std::uint8_t> bytes);
   screens::BbsTerminal& converted() { return converted_; }
+  const screens::Screen& original() const { return original_.screen(); }
+  bool ice_colours() const { return tail_.ice_colours(); }
   // Both have ended: adds the comparison to result.
   void compare_into(FileResult& result);
 
@@ -29,6 +32,7 @@ class ScreenCheck {
   // Under the lenient and faithful rules a SAUCE record at the end is no more drawn
   // than it is converted.
   std::unique_ptr<converter::SauceCutter> sauce_;
+  screens::SauceTail tail_;  // for the gallery's pictures
 };
 
 }  // namespace ravlin::frontend

@@ -1,6 +1,5 @@
 #include "frontend/view_command.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -19,7 +18,6 @@
 #include "frontend/termination_signals.hpp"
 #include "frontend/text_format.hpp"
 #include "frontend/usage_error.hpp"
-#include "screens/bbs_terminal.hpp"
 #include "screens/screen_render.hpp"
 #include "system/exit_status.hpp"
 #include "system/file_descriptor.hpp"
@@ -37,27 +35,18 @@ constexpr std::string_view standard_input_name = "standard input";
 constexpr const char* description =
     "Draws each BBS file on standard output the way a BBS terminal shows it: the\n"
     "text of its 80-column screen, with SGR colour sequences, each byte as its code\n"
-    "page 437 glyph in UTF-8 (--raw: the bytes themselves). With more than one FILE,\n"
-    "a line '==> FILE <==' comes before each screen. - reads standard input.\n"
-    "Colours need a pager that passes them on: ravlin view MENU.Bbs | less -R";
+    "page 437 glyph in UTF-8 (--raw: the bytes themselves). A FILE ending in .ans or\n"
+    ".gbs (any case) is an original and is drawn as the ANSI terminal of --verify\n"
+    "draws it (--ansi, --bbs: every FILE as that). With more than one FILE, a line\n"
+    "'==> FILE <==' comes before each screen. - reads standard input.\n"
+    "Colours need a pager that passes them on: ravlin view MENU.Bbs | less -R\n"
+    "An original beside its conversion: ravlin view MENU.GBS MENU.Bbs | less -R";
 
 // "ravlin view: NAME: REASON" on standard error.
 void print_error(std::string_view name, std::string_view reason) {
   std::string line = "ravlin view: " + escape_field(name) + ": ";
   line.append(reason).append("\n");
   system::write_all(STDERR_FILENO, line);
-}
-
-// Reads source to its end, or until the screen can take no more, into
-// terminal. 0, or the error number of a failed read.
-int draw_stream(int source, screens::BbsTerminal& terminal, std::uint8_t* block) {
-  const int error = system::read_blocks(source, {block, read_block},
-                                        [&terminal](std::span<const std::uint8_t> bytes) {
-                                          terminal.feed(bytes);
-                                          return !terminal.screen().overflowed();
-                                        });
-  if (error == 0) terminal.finish();
-  return error;
 }
 
 // The reader of standard output has gone: end the way a filter ends then,
@@ -77,33 +66,26 @@ void check_arguments(const ViewOptions& options) {
 // The screen a file draws; none when it cannot be read, which has then
 // been said on standard error.
 std::optional<screens::Screen> draw_file(const std::string& path, std::string_view name,
-                                         std::uint8_t* block) {
-  const bool standard_input = path == "-";
-  const system::FileDescriptor file(
-      standard_input ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (!standard_input && !file.is_open()) {
-    print_error(name, std::strerror(errno));
-    return std::nullopt;
-  }
-  screens::BbsTerminal terminal;
-  if (const int error = draw_stream(standard_input ? STDIN_FILENO : file.get(), terminal, block);
-      error != 0) {
+                                         ScreenKind kind, std::span<std::uint8_t> block) {
+  DrawnScreen drawn;
+  if (const int error = draw_screen_file(path, kind_of(path, kind), block, drawn); error != 0) {
     print_error(name, std::strerror(error));
     return std::nullopt;
   }
-  return terminal.take_screen();
+  return std::move(drawn.screen);
 }
 
 }  // namespace
 
 CLI::App* add_view_command(CLI::App& app, ViewOptions& options) {
-  CLI::App* view = app.add_subcommand("view", "Draw BBS files on the terminal");
+  CLI::App* view = app.add_subcommand("view", "Draw BBS files and originals on the terminal");
   view->footer(description);
-  view->add_option("FILE", options.paths, "BBS files to draw; - is standard input")
+  view->add_option("FILE", options.paths, "BBS files and originals to draw; - is standard input")
       ->required()
       ->type_name("");
   view->add_flag("--raw", options.raw,
                  "Write the bytes themselves, for a terminal that uses code page 437");
+  add_kind_flags(*view, options.kind);
   return view;
 }
 
@@ -117,7 +99,8 @@ int run_view(const ViewOptions& options) {
   bool shown_any = false;
   for (const std::string& path : options.paths) {
     const std::string_view name = path == "-" ? standard_input_name : std::string_view(path);
-    const std::optional<screens::Screen> screen = draw_file(path, name, block.get());
+    const std::optional<screens::Screen> screen =
+        draw_file(path, name, options.kind, {block.get(), read_block});
     if (!screen) {
       status = exit_status::failed;
       continue;

@@ -1,9 +1,11 @@
 // The subcommand "view": draws BBS files on the terminal, as a BBS terminal
-// shows them.
+// shows them, and originals as the ANSI terminal of --verify does.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "frontend/screen_file.hpp"
 
 namespace CLI {
 class App;
@@ -14,6 +16,7 @@ namespace ravlin::frontend {
 struct ViewOptions {
   std::vector<std::string> paths;
   bool raw = false;  // the screen's bytes as they are, not as UTF-8 glyphs
+  ScreenKind kind = ScreenKind::by_name;
 };
 
 // Adds "view" to app; parsing fills options.

@@ -5,7 +5,7 @@
 # them).
 set -euo pipefail
 source .ci/packages.sh
-need_packages cmake make g++ libgtest-dev pkg-config libvterm-dev libcli11-dev valgrind
+need_packages cmake make g++ libgtest-dev pkg-config libvterm-dev libcli11-dev libpng-dev console-data valgrind
 cmake --preset debug
 cmake --build --preset debug -j "$(nproc)"
 memcheck=(valgrind --quiet --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite)

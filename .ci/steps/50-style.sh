@@ -6,7 +6,7 @@ source .ci/packages.sh
 need_command clang-format clang-format
 need_command clang-tidy clang-tidy
 need_command clang++ clang
-need_packages pkg-config libvterm-dev libcli11-dev
+need_packages pkg-config libvterm-dev libcli11-dev libpng-dev console-data
 
 # The project's own source folders: the only list of them. clang-tidy checks
 # their translation units and, through the header filter, their headers.

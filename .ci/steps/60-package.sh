@@ -9,7 +9,7 @@ need_packages cmake make g++ libgtest-dev lintian
 need_command man man-db
 need_command groff groff-base
 need_command file file
-need_packages pkg-config libvterm-dev libcli11-dev
+need_packages pkg-config libvterm-dev libcli11-dev libpng-dev console-data
 need_command dpkg-parsechangelog dpkg-dev
 
 # What the package installs.

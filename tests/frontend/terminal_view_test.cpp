@@ -273,5 +273,30 @@ TEST_F(TerminalView, LessDashRShowsTheSameScreen) {
   EXPECT_EQ(colours.at(8, 0), (CellColours{97, 40, false}));
 }
 
+// An original and its conversion viewed one after the other in the same
+// window: the rows under each name line are the box's.
+TEST_F(TerminalView, AnOriginalShowsAsItsConversionDoes) {
+  folder.write("ART.GBS", box_original());
+  const RunResult converted = ravlin({"convert", "-q", "ART.GBS"});
+  ASSERT_EQ(converted.status, 0) << converted;
+  ASSERT_TRUE(tmux_->start(quoted(ravlin_program) + " view " +
+                           quoted((folder / "ART.GBS").string()) + " " +
+                           quoted((folder / "ART.Bbs").string()) + "; " + tmux_->shell_command() +
+                           " wait-for -S view-done; exec sleep 120"));
+  const RunResult waited = tmux_->command({"wait-for", "view-done"});
+  ASSERT_EQ(waited.status, 0) << waited;
+
+  const std::vector<std::string> shown = lines_of(tmux_->capture());
+  const auto rows = static_cast<std::ptrdiff_t>(box_text().size());
+  ASSERT_GE(static_cast<std::ptrdiff_t>(shown.size()), 2 * rows + 3);
+  EXPECT_EQ(shown[0], "==> " + (folder / "ART.GBS").string() + " <==");
+  const std::vector<std::string> original(shown.begin() + 1, shown.begin() + 1 + rows);
+  EXPECT_EQ(shown[box_text().size() + 1], "");
+  EXPECT_EQ(shown[box_text().size() + 2], "==> " + (folder / "ART.Bbs").string() + " <==");
+  const std::vector<std::string> conversion(shown.begin() + rows + 3, shown.begin() + 3 + 2 * rows);
+  EXPECT_EQ(original, box_text());
+  EXPECT_EQ(conversion, original);
+}
+
 }  // namespace
 }  // namespace ravlin::testing

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hex.hpp"
@@ -21,6 +22,25 @@ inline Bytes box_screen() {
       " 16 08 06 05 16 01 10 82 B0 B1 B2 DB 01 00 42 0D 0A"                 // row 6, column 5
       " 16 01 10 97 20 20 20 0D 0A"                                         // blanks on blue
       " 16 01 10 8F 19 DB 50 41");                                          // 80 blocks, A
+}
+
+// The same screen as an original draws it with ANSI sequences, which
+// converts to a BBS file that shows the same (a blank where the BBS screen
+// has its 0x00).
+inline Bytes box_original() {
+  const auto text = [](std::string_view part) { return Bytes(part.begin(), part.end()); };
+  Bytes ansi = text("\x1b[2J\x1b[1;36;44m\xC9");
+  ansi.insert(ansi.end(), 10, 0xCD);
+  const Bytes middle = text("\xBB\r\n\xBA\x1b[33m MAIN MENU\x1b[36m\xBA\r\n\xC8");
+  ansi.insert(ansi.end(), middle.begin(), middle.end());
+  ansi.insert(ansi.end(), 10, 0xCD);
+  const Bytes rest = text(
+      "\xBC\r\n\x1b[0;5;31mGo!\x1b[0;37m 1\x1b[6;5H\x1b[32m\xB0\xB1\xB2\xDB\x01 B\r\n"
+      "\x1b[37;44m   \r\n\x1b[1;37;40m");
+  ansi.insert(ansi.end(), rest.begin(), rest.end());
+  ansi.insert(ansi.end(), 80, 0xDB);
+  ansi.push_back('A');
+  return ansi;
 }
 
 inline std::string repeat(std::size_t count, const std::string& text) {

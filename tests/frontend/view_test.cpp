@@ -120,6 +120,36 @@ TEST_F(View, FilesThatCannotBeReadAreNamedOnStandardErrorAndTheOthersShown) {
   EXPECT_EQ(alone.err, "ravlin view: missing.Bbs: No such file or directory\n");
 }
 
+// An original is drawn through the ANSI terminal: the box drawn with ANSI
+// sequences shows as the BBS box does, and its SAUCE record is not drawn.
+TEST_F(View, AnOriginalShowsAsTheBbsFileThatDrawsTheSame) {
+  Bytes sauced = box_original();
+  const Bytes record = sauce_record();
+  sauced.insert(sauced.end(), record.begin(), record.end());
+  folder.write("BOX.GBS", box_original());
+  folder.write("SAUCED.ans", sauced);
+  folder.write("box.txt", box_original());
+
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"view", "BOX.GBS"},
+                                               {"view", "SAUCED.ans"},
+                                               {"view", "--ansi", "box.txt"}}) {
+    const RunResult result = ravlin(args);
+    EXPECT_EQ(result.status, 0) << result;
+    EXPECT_EQ(result.out, box_utf8) << args.back();
+    EXPECT_EQ(result.err, "");
+  }
+
+  RunOptions piped;
+  piped.input_file = folder / "BOX.GBS";
+  const RunResult standard_input = ravlin({"view", "--ansi", "-"}, piped);
+  EXPECT_EQ(standard_input.out, box_utf8) << standard_input;
+
+  // As a BBS file its sequences are bytes like any other: ESC is a glyph.
+  const RunResult as_bbs = ravlin({"view", "--bbs", "BOX.GBS"});
+  EXPECT_EQ(as_bbs.status, 0) << as_bbs;
+  EXPECT_TRUE(as_bbs.out.starts_with("\x1B[37;40m←[2J←[1;36;44m╔")) << as_bbs.out;
+}
+
 struct BadInputCase {
   const char* label;
   const char* bbs;  // hex

@@ -1,0 +1,233 @@
+#include "frontend/render_command.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "frontend/collection_walk.hpp"
+#include "frontend/convert_command.hpp"
+#include "frontend/file_conversion.hpp"
+#include "frontend/job_pool.hpp"
+#include "frontend/output_naming.hpp"
+#include "frontend/temporary_files.hpp"
+#include "frontend/termination_signals.hpp"
+#include "frontend/text_format.hpp"
+#include "frontend/usage_error.hpp"
+#include "screens/png_picture.hpp"
+#include "system/exit_status.hpp"
+#include "system/file_descriptor.hpp"
+#include "system/file_io.hpp"
+#include "system/folders.hpp"
+
+namespace ravlin::frontend {
+
+namespace {
+
+constexpr std::size_t read_block = std::size_t{128} * 1024;
+constexpr std::string_view picture_extension = ".png";
+constexpr std::string_view to_standard_output = "-";
+
+constexpr const char* description =
+    "Writes a PNG picture of each screen: its cells in the IBM VGA 8x16 glyphs, 640\n"
+    "pixels wide and 16 a row, in the 16 PC colours, the rows at the end that show\n"
+    "nothing left out. A FILE ending in .ans or .gbs (any case) is an original, drawn\n"
+    "as the ANSI terminal of --verify draws it; any other is a BBS file (--ansi,\n"
+    "--bbs: every FILE as that). A folder is walked for originals. The picture of\n"
+    "FILE is FILE.png beside it (-o DIR: under DIR, at its path below its folder\n"
+    "argument; -o -: standard output, for one FILE); an existing picture is kept\n"
+    "unless -f. - reads standard input and writes to standard output. Blink shows\n"
+    "as the glyph in its colours; --ice shows it as a bright background, which an\n"
+    "original's SAUCE record can also ask for.\n"
+    "Example: ravlin render -o pictures MENU.GBS MENU.Bbs";
+
+// What became of one file: nothing to say, or a line for standard error.
+struct Rendered {
+  bool failed = false;
+  std::string message;
+};
+
+Rendered failure(std::string_view name, std::string_view reason) {
+  std::string line = "ravlin render: " + escape_field(name) + ": ";
+  line.append(reason).append("\n");
+  return {.failed = true, .message = std::move(line)};
+}
+
+void check_arguments(const RenderOptions& options) {
+  if (std::count(options.paths.begin(), options.paths.end(), "-") > 1) {
+    throw UsageError("- (standard input) given more than once");
+  }
+  if (options.output_folder == to_standard_output && options.paths.size() != 1) {
+    throw UsageError("-o - writes one picture: give one FILE");
+  }
+}
+
+class Renderer {
+ public:
+  Renderer(const RenderOptions& options, std::size_t workers)
+      : options_(options), temporaries_(workers) {
+    blocks_.reserve(workers);
+    for (std::size_t worker = 0; worker < workers; ++worker) {
+      blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(read_block));
+    }
+  }
+
+  Rendered render(std::size_t worker, const Input& input);
+
+ private:
+  std::string picture_path(const Input& input) const {
+    if (options_.output_folder.empty()) return input.path() + std::string(picture_extension);
+    return join_path(options_.output_folder, input.relative) + std::string(picture_extension);
+  }
+  Rendered write_picture(std::size_t worker, const std::string& name, const std::string& path,
+                         const std::vector<std::uint8_t>& png);
+
+  const RenderOptions& options_;
+  TemporaryFiles temporaries_;
+  std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+};
+
+Rendered Renderer::render(std::size_t worker, const Input& input) {
+  const std::string path = input.path();
+  const std::string name = input.kind == InputKind::standard_input ? "standard input" : path;
+  DrawnScreen drawn;
+  const ScreenKind kind = kind_of(path, options_.kind);
+  if (const int error = draw_screen_file(path, kind, {blocks_[worker].get(), read_block}, drawn);
+      error != 0) {
+    return failure(name, std::strerror(error));
+  }
+  const screens::ScreenPicture picture(
+      drawn.screen,
+      {.ice_colours = options_.ice || drawn.ice_colours, .rows = 0, .marked = nullptr});
+  const std::vector<std::uint8_t> png = screens::encode_png(picture);
+  const bool to_output =
+      input.kind == InputKind::standard_input || options_.output_folder == to_standard_output;
+  Rendered rendered;
+  if (to_output) {
+    if (const int error = system::write_all(STDOUT_FILENO, png.data(), png.size()); error != 0) {
+      return failure(name, cant("write", "standard output", error));
+    }
+  } else {
+    rendered = write_picture(worker, name, picture_path(input), png);
+  }
+  if (drawn.screen.overflowed()) {
+    rendered.message += "ravlin render: " + escape_field(name) + ": more than " +
+                        format_count(screens::Screen::max_rows) + " rows; the rest is not drawn\n";
+  }
+  return rendered;
+}
+
+// Written under a temporary name and renamed when complete, so that no
+// half picture ever stands under its name.
+Rendered Renderer::write_picture(std::size_t worker, const std::string& name,
+                                 const std::string& path, const std::vector<std::uint8_t>& png) {
+  struct stat existing {};
+  if (!options_.force && ::lstat(path.c_str(), &existing) == 0) {
+    return {.failed = false,
+            .message = "ravlin render: " + escape_field(name) + ": skipped: " + escape_field(path) +
+                       " exists\n"};
+  }
+  system::FileDescriptor target(temporaries_.create(worker, path));
+  if (!target.is_open() && errno == ENOENT) {
+    if (const int error = system::make_folders(std::string(folder_of(path))); error != 0) {
+      return failure(name, cant("create folder", folder_of(path), error));
+    }
+    target = system::FileDescriptor(temporaries_.create(worker, path));
+  }
+  if (!target.is_open()) return failure(name, cant("create", path, errno));
+  int error = system::write_all(target.get(), png.data(), png.size());
+  if (const int close_error = target.close(); error == 0) error = close_error;
+  if (error != 0) {
+    temporaries_.discard(worker);
+    return failure(name, cant("write", path, error));
+  }
+  switch (temporaries_.commit(worker, path, options_.force, error)) {
+    case Commit::done: return {};
+    case Commit::exists:
+      return {.failed = false,
+              .message = "ravlin render: " + escape_field(name) +
+                         ": skipped: " + escape_field(path) + " exists\n"};
+    case Commit::failed: break;
+  }
+  return failure(name, cant("create", path, error));
+}
+
+// A file the walk already knows the end of: a folder it could not read, a
+// link it did not follow.
+Rendered settled_result(const Input& input, const FileResult& result) {
+  if (result.outcome == Outcome::failed) return failure(input.path(), result.reason);
+  return {.failed = false,
+          .message = "ravlin render: " + escape_field(input.path()) +
+                     ": skipped: " + escape_field(result.reason) + "\n"};
+}
+
+}  // namespace
+
+CLI::App* add_render_command(CLI::App& app, RenderOptions& options) {
+  CLI::App* render = app.add_subcommand("render", "Write PNG pictures of screens");
+  render->footer(description);
+  options.jobs = available_processors();
+  render
+      ->add_option("FILE", options.paths,
+                   "Originals, BBS files and folders of originals; - is standard input")
+      ->required()
+      ->type_name("");
+  render
+      ->add_option("-o,--output", options.output_folder,
+                   "Write the pictures under DIR (made as needed), or - for standard output")
+      ->type_name("DIR");
+  add_kind_flags(*render, options.kind);
+  render->add_flag("--ice", options.ice,
+                   "Show blink as a bright background (iCE colours), as art drawn for it expects");
+  render->add_flag("-f,--force", options.force, "Replace existing pictures");
+  render
+      ->add_option("-j,--jobs", options.jobs,
+                   "Files drawn at once (default: the processors available, " +
+                       std::to_string(options.jobs) + ")")
+      ->type_name("N")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1024}));
+  return render;
+}
+
+int run_render(const RenderOptions& options) {
+  check_arguments(options);
+  ignore_write_signals();
+  const ExtensionSet originals({"ans", "gbs"});
+  const Collection collection =
+      collect_inputs(options.paths, {.extensions = &originals, .skipped_folder = std::nullopt});
+  const std::size_t count = collection.inputs.size();
+  std::vector<Rendered> results(count);
+  const std::size_t workers = std::max<std::size_t>(1, std::min(options.jobs, count));
+  Renderer renderer(options, workers);
+  std::vector<std::uint32_t> order(count);
+  for (std::uint32_t job = 0; job < count; ++job) order[job] = job;
+  {
+    JobPool pool(workers, std::move(order), [&](std::size_t worker, std::size_t job) {
+      const auto settled = collection.settled.find(job);
+      try {
+        results[job] = settled != collection.settled.end()
+                           ? settled_result(collection.inputs[job], settled->second)
+                           : renderer.render(worker, collection.inputs[job]);
+      } catch (const std::exception& error) {
+        results[job] = failure(collection.inputs[job].path(), error.what());
+      }
+    });
+    pool.wait();
+  }
+  int status = system::exit_status::success;
+  std::string messages;
+  for (const Rendered& result : results) {
+    if (result.failed) status = system::exit_status::failed;
+    messages += result.message;
+  }
+  system::write_all(STDERR_FILENO, messages);
+  return status;
+}
+
+}  // namespace ravlin::frontend

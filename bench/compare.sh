@@ -227,8 +227,8 @@ time_collection() {
 # copies of the tree).
 section_collection() {
   ensure_collection
-  time_collection "collection of 1300 files ($collection_mb MB), ravlin convert -q -o" 1.0 "" \
-    "cp -r" "cp -r '$collection' OUT2"
+  time_collection "collection of 1300 files ($collection_mb MB), ravlin convert -q -e 1.2 -o" 1.0 \
+    "-e 1.2" "cp -r" "cp -r '$collection' OUT2"
   local out=$work/collection/out one eight k
   one=$(peak_kib /dev/null "$front_end" convert -q -o "$out" "$collection")
   rm -rf "$out"
@@ -243,15 +243,44 @@ section_collection() {
 # The same with --lenient, against cp -r.
 section_collection_lenient() {
   ensure_collection
-  time_collection "collection, ravlin convert -q --lenient -o" 1.0 "--lenient" \
+  time_collection "collection, ravlin convert -q -e 1.2 --lenient -o" 1.0 "-e 1.2 --lenient" \
     "cp -r" "cp -r '$collection' OUT2"
+}
+
+# The faithful rules (the default), against cp -r; and on a real-art
+# collection, which holds what the editions stop on.
+section_collection_faithful() {
+  ensure_collection
+  time_collection "collection, ravlin convert -q -o (faithful rules)" 1.0 "" \
+    "cp -r" "cp -r '$collection' OUT2"
+}
+
+# The faithful BBS bytes against the input's: the art mix of each edition in
+# one file, and a collection of real-art files.
+section_faithful_size() {
+  local art=$work/faithful-art.ans art11=$work/faithful-art11.ans real=$work/real-art
+  "$make_screens" "$art" $((64 << 20))
+  "$make_screens" --1.1 "$art11" $((64 << 20))
+  "$make_screens" --real-art --collection "$real" 1300
+  local file in out
+  for file in "$art" "$art11"; do
+    "$front_end" convert - <"$file" >"$work/faithful.Bbs"
+    in=$(stat -c %s "$file")
+    out=$(stat -c %s "$work/faithful.Bbs")
+    echo "faithful size: $(basename "$file"): $(ratio "$out" "$in") times the input, target at most 0.6"
+  done
+  "$front_end" convert -q -o "$work/real-out" "$real" || true
+  in=$(find "$real" -type f -printf '%s\n' | awk '{ n += $1 } END { print n }')
+  out=$(find "$work/real-out" -type f -printf '%s\n' | awk '{ n += $1 } END { print n }')
+  echo "faithful size: real-art collection of 1300 files: $(ratio "$out" "$in") times the input"
+  rm -rf "$art" "$art11" "$real" "$work/real-out" "$work/faithful.Bbs"
 }
 
 # --verify against the same conversion without it.
 section_verify() {
   ensure_collection
-  time_collection "collection, ravlin convert -q --verify -o" 3.0 "--verify" \
-    "convert" "'$front_end' convert -q -o OUT2 '$collection'"
+  time_collection "collection, ravlin convert -q -e 1.2 --verify -o" 3.0 "-e 1.2 --verify" \
+    "convert" "'$front_end' convert -q -e 1.2 -o OUT2 '$collection'"
 }
 
 # ravlin view of a BBS file of about 100 KB, one art screen, against ravlin
@@ -342,6 +371,8 @@ section_peak_memory 16
 [[ $skip_1g -eq 1 ]] || section_peak_memory 1024
 section_collection
 section_collection_lenient
+section_collection_faithful
+section_faithful_size
 section_verify
 section_view
 section_render

@@ -34,10 +34,16 @@ bool can_name_in_goto(std::size_t row, std::size_t column) {
          column + 1 != code::forbidden_repeat;
 }
 
-// Bytes that write count equal glyphs.
+// Bytes that write count equal glyphs, as write_held_run writes them.
 std::size_t run_cost(std::size_t count) {
-  if (count < shortest_repeat) return count;
-  return repeat_cost * ((count + code::max_repeat - 1) / code::max_repeat) + 1;
+  std::size_t cost = 0;
+  while (count > 0) {
+    std::size_t piece = std::min<std::size_t>(count, code::max_repeat);
+    if (piece == code::forbidden_repeat) --piece;
+    cost += piece >= shortest_repeat ? repeat_cost : piece;
+    count -= piece;
+  }
+  return cost;
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ class EditionTranslator {
   void go_to(const ControlSequence& sequence);
   void apply_sgr(const ControlSequence& sequence);
   Rendition start_rendition() const;
-  static void apply_sgr_value(Rendition& rendition, std::int16_t value);
+  static void apply_sgr_value(Rendition& rendition, std::int16_t number);
   void write_rendition(Rendition rendition);
 
   const bool accepts_save_restore_;

@@ -253,6 +253,26 @@ bool start_gallery(const ConvertOptions& options, std::unique_ptr<Gallery>& gall
   return true;
 }
 
+// The --report table, when asked for; false when its file cannot be
+// created, which has then been said.
+bool open_report(const ConvertOptions& options, const Collection& collection,
+                 std::optional<system::FileDescriptor>& report_file,
+                 std::optional<ReportTable>& table) {
+  if (options.report.empty()) return true;
+  refuse_report_over_input(options, collection);
+  const int fd = options.report == "-"
+                     ? STDOUT_FILENO
+                     : ::open(options.report.c_str(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    print_error(cant("create", options.report, errno));
+    return false;
+  }
+  if (fd != STDOUT_FILENO) report_file.emplace(fd);
+  table.emplace(fd, rules_name(options), options.edition.empty() || options.lenient);
+  return true;
+}
+
 // Writes the gallery's page; false when it or a picture failed, which has
 // then been said.
 bool finish_gallery(Gallery& gallery, const std::string& totals) {
@@ -284,19 +304,7 @@ int run_convert(const ConvertOptions& options) {
 
   std::optional<system::FileDescriptor> report_file;
   std::optional<ReportTable> table;
-  if (!options.report.empty()) {
-    refuse_report_over_input(options, collection);
-    const int fd = options.report == "-"
-                       ? STDOUT_FILENO
-                       : ::open(options.report.c_str(),
-                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) {
-      print_error(cant("create", options.report, errno));
-      return exit_status::failed;
-    }
-    if (fd != STDOUT_FILENO) report_file.emplace(fd);
-    table.emplace(fd, rules_name(options), options.edition.empty() || options.lenient);
-  }
+  if (!open_report(options, collection, report_file, table)) return exit_status::failed;
 
   std::unique_ptr<Gallery> gallery;
   if (!start_gallery(options, gallery)) return exit_status::failed;

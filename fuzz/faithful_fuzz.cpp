@@ -36,8 +36,8 @@ const ravlin::converter::EditionProfile faithful_rules =
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::size_t piece = 1 + data[0] % 64;
-  const ravlin::testing::Bytes screen =
-      ravlin::testing::structured_ansi_screen(std::span(data + 1, size - 1), 16 * 1024);
+  const ravlin::testing::Bytes screen = ravlin::testing::structured_ansi_screen(
+      std::span(data + 1, size - 1), std::size_t{16} * 1024);
 
   const ravlin::testing::Bytes whole =
       ravlin::testing::convert_in_memory(faithful_rules, screen).output;

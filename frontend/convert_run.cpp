@@ -81,6 +81,11 @@ std::optional<FileIdentity> folder_identity(const std::string& folder) {
   return identity_of(status);
 }
 
+// The report as messages name it.
+std::string report_name(const ConvertOptions& options) {
+  return options.report == "-" ? std::string("standard output") : options.report;
+}
+
 void refuse_report_over_input(const ConvertOptions& options, const Collection& collection) {
   struct stat status {};
   if (options.report == "-" || ::stat(options.report.c_str(), &status) != 0) return;
@@ -316,7 +321,7 @@ int run_convert(const ConvertOptions& options) {
     int error = table->flush();
     if (report_file && error == 0) error = report_file->close();
     if (error != 0) {
-      print_error(cant("write", options.report, error));
+      print_error(cant("write", report_name(options), error));
       status = exit_status::failed;
     }
   }

@@ -106,6 +106,19 @@ TEST_F(Failures, AReportThatCannotBeWrittenFailsTheRun) {
   EXPECT_TRUE(folder.read("MENU.Bbs"));
 }
 
+TEST_F(Failures, AReportOnAFullStandardOutputSaysSo) {
+  folder.write("MENU.GBS", menu);
+  RunOptions full;
+  full.output_file = "/dev/full";
+
+  const RunResult result =
+      ravlin({"convert", "-e", "1.2", "-q", "--report", "-", "MENU.GBS"}, full);
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_EQ(result.err, "ravlin: Can't write standard output: No space left on device\n");
+  EXPECT_TRUE(folder.read("MENU.Bbs"));
+}
+
 TEST_F(Failures, OutputFolderThatCannotBeMadeFailsTheRun) {
   folder.write("art/MENU.GBS", menu);
   const Snapshot before = snapshot(folder);

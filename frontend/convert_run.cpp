@@ -86,13 +86,50 @@ std::string report_name(const ConvertOptions& options) {
   return options.report == "-" ? std::string("standard output") : options.report;
 }
 
-void refuse_report_over_input(const ConvertOptions& options, const Collection& collection) {
+// A path with links resolved as far as it exists, for comparing names of
+// files that may not exist yet.
+std::string resolved(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::weakly_canonical(path, error);
+  return error ? std::filesystem::path(path).lexically_normal().string() : full.string();
+}
+
+// The report must not replace what the run reads or writes: an input,
+// standard input's file, or a BBS file the run writes.
+void refuse_report_over_run_files(const ConvertOptions& options, const Collection& collection) {
+  if (options.report == "-") return;
   struct stat status {};
-  if (options.report == "-" || ::stat(options.report.c_str(), &status) != 0) return;
-  const FileIdentity report = identity_of(status);
-  for (const Input& input : collection.inputs) {
-    if (input.identity == report) {
-      throw UsageError("the report " + options.report + " would replace the input " + input.path());
+  if (::stat(options.report.c_str(), &status) == 0) {
+    const FileIdentity report = identity_of(status);
+    for (const Input& input : collection.inputs) {
+      if (input.identity == report) {
+        throw UsageError("the report " + options.report + " would replace the input " +
+                         input.path());
+      }
+    }
+    struct stat standard_input {};
+    const bool reads_standard_input =
+        std::find(options.paths.begin(), options.paths.end(), "-") != options.paths.end();
+    if (reads_standard_input && ::fstat(STDIN_FILENO, &standard_input) == 0 &&
+        identity_of(standard_input) == report) {
+      throw UsageError("the report " + options.report + " would replace standard input");
+    }
+  }
+  // Names first, so that only BBS files named as the report is are resolved.
+  const std::string_view report_name = file_name_of(options.report);
+  std::string report_path;
+  for (std::size_t index = 0; index < collection.inputs.size(); ++index) {
+    const Input& input = collection.inputs[index];
+    if (input.kind == InputKind::standard_input || input.kind == InputKind::folder ||
+        collection.settled.contains(index)) {
+      continue;
+    }
+    const std::string output = output_path(input.path(), input.relative, options.output_folder);
+    if (file_name_of(output) != report_name) continue;
+    if (report_path.empty()) report_path = resolved(options.report);
+    if (resolved(output) == report_path) {
+      throw UsageError("the report " + options.report + " would be replaced by the BBS file of " +
+                       input.path());
     }
   }
 }
@@ -273,12 +310,7 @@ int run_convert(const ConvertOptions& options) {
   check_arguments(options);
   ignore_write_signals();
 
-  if (!options.output_folder.empty() && !options.dry_run) {
-    if (const int error = system::make_folders(options.output_folder); error != 0) {
-      print_error(cant("create folder", options.output_folder, error));
-      return exit_status::failed;
-    }
-  }
+  // An output folder made after the walk cannot be inside what it walked.
   const ExtensionSet extensions(options.extensions);
   Collection collection = collect_inputs(
       options.paths,
@@ -286,11 +318,18 @@ int run_convert(const ConvertOptions& options) {
   std::error_code no_folder;  // then relative names are compared as they are
   settle_shared_outputs(collection, options.output_folder,
                         std::filesystem::current_path(no_folder).string());
+  if (!options.report.empty()) refuse_report_over_run_files(options, collection);
+
+  if (!options.output_folder.empty() && !options.dry_run) {
+    if (const int error = system::make_folders(options.output_folder); error != 0) {
+      print_error(cant("create folder", options.output_folder, error));
+      return exit_status::failed;
+    }
+  }
 
   std::optional<system::FileDescriptor> report_file;
   std::optional<ReportTable> table;
   if (!options.report.empty()) {
-    refuse_report_over_input(options, collection);
     const int fd = options.report == "-"
                        ? STDOUT_FILENO
                        : ::open(options.report.c_str(),

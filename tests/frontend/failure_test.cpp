@@ -157,8 +157,9 @@ TEST_F(Failures, FolderThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
 struct UsageCase {
   const char* label;
   std::vector<std::string> args;
-  const char* message;  // the first line of standard error
-  const char* hint;     // the second
+  const char* message;                   // the first line of standard error
+  const char* hint;                      // the second
+  const char* standard_input = nullptr;  // a file of the scratch folder; inherited without
 };
 
 const UsageCase usage_cases[] = {
@@ -205,6 +206,20 @@ const UsageCase usage_cases[] = {
      {"convert", "--report", "art/MENU.GBS", "art"},
      "ravlin convert: the report art/MENU.GBS would replace the input art/MENU.GBS",
      "Try 'ravlin convert --help'"},
+    {"ReportOverStandardInputsFile",
+     {"convert", "--report", "art/MENU.GBS", "-"},
+     "ravlin convert: the report art/MENU.GBS would replace standard input",
+     "Try 'ravlin convert --help'",
+     "art/MENU.GBS"},
+    {"ReportOverABbsFileUnderTheOutputFolder",
+     {"convert", "-f", "-o", "out", "--report", "out/MENU.Bbs", "art"},
+     "ravlin convert: the report out/MENU.Bbs would be replaced by the BBS file of art/MENU.GBS",
+     "Try 'ravlin convert --help'"},
+    {"ReportOverABbsFileByAnotherPath",
+     {"convert", "--report", "./art/../art/MENU.Bbs", "art"},
+     "ravlin convert: the report ./art/../art/MENU.Bbs would be replaced by the BBS file of "
+     "art/MENU.GBS",
+     "Try 'ravlin convert --help'"},
     {"HelpOfNoSubcommand", {"help", "nope"}, "ravlin help: ", "Try 'ravlin help --help'"},
 };
 
@@ -215,7 +230,10 @@ TEST_P(UsageErrors, Status2WithAHintAndNothingTouched) {
   folder.write("art/MENU.GBS", menu);
   const Snapshot before = snapshot(folder);
 
-  const RunResult result = ravlin(usage.args);
+  RunOptions options;
+  if (usage.standard_input != nullptr) options.input_file = folder / usage.standard_input;
+
+  const RunResult result = ravlin(usage.args, options);
 
   EXPECT_EQ(result.status, 2) << result;
   EXPECT_EQ(result.out, "");

@@ -182,6 +182,9 @@ class Run {
   std::vector<std::uint32_t> job_order() const;
   void convert_one(std::size_t worker, std::size_t job);
   void take_completions();
+  // Waits up to timeout_ms for a signal or finished files, takes them and
+  // draws the progress line; false when waiting failed.
+  bool watch(const TerminationSignals& signals, Clock::time_point start, int timeout_ms);
   [[noreturn]] void stop(int signal);
 
   const ConvertOptions& options_;
@@ -198,6 +201,7 @@ class Run {
   std::uint64_t files_done_ = 0;
   std::uint64_t bytes_done_ = 0;
   std::uint64_t bytes_total_ = 0;
+  Clock::time_point last_drawn_ = Clock::now();
 };
 
 std::vector<std::uint32_t> Run::job_order() const {
@@ -248,6 +252,25 @@ void Run::stop(int signal) {
   ::_exit(exit_status::after_signal(signal));
 }
 
+bool Run::watch(const TerminationSignals& signals, Clock::time_point start, int timeout_ms) {
+  std::array<pollfd, 2> watched{{{signals.fd(), POLLIN, 0}, {completions_.fd(), POLLIN, 0}}};
+  const int ready = ::poll(watched.data(), watched.size(), timeout_ms);
+  if (ready < 0 && errno != EINTR) return false;
+  if ((watched[0].revents & POLLIN) != 0) {
+    if (const int signal = signals.take(); signal != 0) stop(signal);
+  }
+  if ((watched[1].revents & POLLIN) != 0) take_completions();
+  if (Clock::now() - last_drawn_ >= std::chrono::milliseconds(progress_interval_ms)) {
+    console_.progress({.files_done = files_done_,
+                       .files_total = collection_.inputs.size(),
+                       .bytes_done = bytes_done_,
+                       .bytes_total = bytes_total_,
+                       .seconds = seconds_since(start)});
+    last_drawn_ = Clock::now();
+  }
+  return true;
+}
+
 const Totals& Run::convert_all(Clock::time_point start) {
   const std::size_t jobs = collection_.inputs.size();
   if (jobs == 0) return report_.totals();
@@ -259,24 +282,12 @@ const Totals& Run::convert_all(Clock::time_point start) {
   }
   JobPool pool(workers, job_order(),
                [this](std::size_t worker, std::size_t job) { convert_one(worker, job); });
-
-  std::array<pollfd, 2> watched{{{signals.fd(), POLLIN, 0}, {completions_.fd(), POLLIN, 0}}};
-  auto last_drawn = Clock::now();
+  // With no thread to be had, this one converts, and watches between files.
+  if (pool.started() == 0) {
+    while (pool.work_one(0)) watch(signals, start, 0);
+  }
   while (files_done_ < jobs) {
-    const int ready = ::poll(watched.data(), watched.size(), progress_interval_ms);
-    if (ready < 0 && errno != EINTR) break;
-    if ((watched[0].revents & POLLIN) != 0) {
-      if (const int signal = signals.take(); signal != 0) stop(signal);
-    }
-    if ((watched[1].revents & POLLIN) != 0) take_completions();
-    if (Clock::now() - last_drawn >= std::chrono::milliseconds(progress_interval_ms)) {
-      console_.progress({.files_done = files_done_,
-                         .files_total = jobs,
-                         .bytes_done = bytes_done_,
-                         .bytes_total = bytes_total_,
-                         .seconds = seconds_since(start)});
-      last_drawn = Clock::now();
-    }
+    if (!watch(signals, start, progress_interval_ms)) break;
   }
   pool.wait();
   console_.erase_progress();

@@ -30,6 +30,10 @@ void JobPool::run_worker(std::size_t worker) {
 }
 
 void JobPool::wait() {
+  if (threads_.empty()) {
+    while (work_one(0)) {
+    }
+  }
   for (std::jthread& thread : threads_) {
     if (thread.joinable()) thread.join();
   }

@@ -31,7 +31,8 @@ class JobPool {
   // could start no thread.
   bool work_one(std::size_t worker);
 
-  // Waits until every job is done.
+  // Waits until every job is done; runs them all on the calling thread, as
+  // worker 0, when no thread could be started.
   void wait();
 
  private:

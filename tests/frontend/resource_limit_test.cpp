@@ -49,5 +49,19 @@ TEST_P(ThreadsShort, TheThreadsThatStartConvertAndTheRunIsReported) {
 
 INSTANTIATE_TEST_SUITE_P(, ThreadsShort, ::testing::ValuesIn(thread_cases), label_name);
 
+using RenderThreadsShort = RavlinTest;
+
+TEST_F(RenderThreadsShort, NoThreadStartsAndTheProgramsOwnThreadDraws) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address-space limit";
+#endif
+  folder.write("MENU.GBS", menu);
+
+  const RunResult result = ravlin({"render", "-j", "4", "MENU.GBS"}, thread_cases[1].limits);
+
+  EXPECT_EQ(result.status, 0) << result;
+  EXPECT_TRUE(folder.read("MENU.GBS.png"));
+}
+
 }  // namespace
 }  // namespace ravlin::testing

@@ -150,13 +150,14 @@ std::string rules_name(const ConvertOptions& options) {
 
 class Run {
  public:
-  Run(const ConvertOptions& options, const Collection& collection, ReportTable* table,
-      Gallery* gallery)
+  Run(const ConvertOptions& options, const Collection& collection, int output_root,
+      ReportTable* table, Gallery* gallery)
       : options_(options),
         collection_(collection),
         profile_(profile_for(options)),
         settings_{.profile = &profile_,
                   .output_folder = options.output_folder,
+                  .output_root = output_root,
                   .force = options.force,
                   .dry_run = options.dry_run,
                   .verify = options.verify,
@@ -331,9 +332,20 @@ int run_convert(const ConvertOptions& options) {
                         std::filesystem::current_path(no_folder).string());
   if (!options.report.empty()) refuse_report_over_run_files(options, collection);
 
-  if (!options.output_folder.empty() && !options.dry_run) {
-    if (const int error = system::make_folders(options.output_folder); error != 0) {
-      print_error(cant("create folder", options.output_folder, error));
+  // Held open for the run: the BBS files go into it whatever is put in
+  // its place meanwhile.
+  system::FileDescriptor output_root;
+  if (!options.output_folder.empty()) {
+    if (!options.dry_run) {
+      if (const int error = system::make_folders(options.output_folder); error != 0) {
+        print_error(cant("create folder", options.output_folder, error));
+        return exit_status::failed;
+      }
+    }
+    output_root = system::FileDescriptor(
+        ::open(options.output_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!output_root.is_open() && !(options.dry_run && errno == ENOENT)) {
+      print_error(cant("open folder", options.output_folder, errno));
       return exit_status::failed;
     }
   }
@@ -356,7 +368,7 @@ int run_convert(const ConvertOptions& options) {
   std::unique_ptr<Gallery> gallery;
   if (!start_gallery(options, gallery)) return exit_status::failed;
 
-  Run run(options, collection, table ? &*table : nullptr, gallery.get());
+  Run run(options, collection, output_root.get(), table ? &*table : nullptr, gallery.get());
   const Totals& totals = run.convert_all(start);
   int status = totals.failed > 0 ? exit_status::failed : exit_status::success;
   const std::string rules = rules_name(options);

@@ -130,10 +130,10 @@ TEST_F(Failures, OutputFolderThatCannotBeMadeFailsTheRun) {
   EXPECT_EQ(snapshot(folder), before);
 }
 
-// A folder that cannot be opened is a failed row of its own, and the walk
-// goes on. As root no permission keeps a folder closed: a limit on open
-// files does, deep down a chain of folders.
-TEST_F(Failures, FolderThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
+// The walk holds one folder open at a time, whatever the depth: a chain of
+// folders deeper than the open-file limit is walked whole, and its files
+// converted, reached from their folder argument one folder at a time.
+TEST_F(Failures, AChainOfFoldersDeeperThanTheOpenFileLimitIsWalkedWhole) {
   std::string deep = "art/a";
   for (int level = 0; level < 24; ++level) deep += "/d";
   folder.write(deep + "/DEEP.ans", menu);
@@ -145,13 +145,11 @@ TEST_F(Failures, FolderThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
   const RunResult result =
       ravlin({"convert", "-e", "1.2", "-j", "1", "--report", "report.tsv", "art"}, few_files);
 
-  EXPECT_EQ(result.status, 1) << result;
-  EXPECT_NE(result.err.find(": failed: Can't open folder art/a/d/d/"), std::string::npos)
-      << result.err;
-  EXPECT_NE(result.err.find(": Too many open files\n"), std::string::npos) << result.err;
+  EXPECT_EQ(result.status, 0) << result;
   EXPECT_TRUE(folder.read("art/FIRST.Bbs"));
   EXPECT_TRUE(folder.read("art/b/AFTER.Bbs"));
-  EXPECT_FALSE(folder.read(deep + "/DEEP.Bbs"));
+  EXPECT_TRUE(holds(folder, deep + "/DEEP.Bbs", convert_with_classic(classic_1_2, menu).bbs));
+  EXPECT_EQ(read_report(text_of("report.tsv")).size(), 4U);
 }
 
 struct UsageCase {

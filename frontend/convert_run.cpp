@@ -327,9 +327,7 @@ int run_convert(const ConvertOptions& options) {
   Collection collection = collect_inputs(
       options.paths,
       {.extensions = &extensions, .skipped_folder = folder_identity(options.output_folder)});
-  std::error_code no_folder;  // then relative names are compared as they are
-  settle_shared_outputs(collection, options.output_folder,
-                        std::filesystem::current_path(no_folder).string());
+  settle_shared_outputs(collection, options.output_folder);
   if (!options.report.empty()) refuse_report_over_run_files(options, collection);
 
   // Held open for the run: the BBS files go into it whatever is put in

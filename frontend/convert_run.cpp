@@ -315,6 +315,27 @@ bool finish_gallery(Gallery& gallery, const std::string& totals) {
   return error.empty();
 }
 
+// The -o folder, made when missing and held open for the run, so that
+// the BBS files go into it whatever is put in its place meanwhile; a dry
+// run leaves one that does not exist as it is. False when it cannot be,
+// which has then been said.
+bool open_output_folder(const ConvertOptions& options, system::FileDescriptor& folder) {
+  if (options.output_folder.empty()) return true;
+  if (!options.dry_run) {
+    if (const int error = system::make_folders(options.output_folder); error != 0) {
+      print_error(cant("create folder", options.output_folder, error));
+      return false;
+    }
+  }
+  folder = system::FileDescriptor(
+      ::open(options.output_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.is_open() && !(options.dry_run && errno == ENOENT)) {
+    print_error(cant("open folder", options.output_folder, errno));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int run_convert(const ConvertOptions& options) {
@@ -330,23 +351,8 @@ int run_convert(const ConvertOptions& options) {
   settle_shared_outputs(collection, options.output_folder);
   if (!options.report.empty()) refuse_report_over_run_files(options, collection);
 
-  // Held open for the run: the BBS files go into it whatever is put in
-  // its place meanwhile.
   system::FileDescriptor output_root;
-  if (!options.output_folder.empty()) {
-    if (!options.dry_run) {
-      if (const int error = system::make_folders(options.output_folder); error != 0) {
-        print_error(cant("create folder", options.output_folder, error));
-        return exit_status::failed;
-      }
-    }
-    output_root = system::FileDescriptor(
-        ::open(options.output_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!output_root.is_open() && !(options.dry_run && errno == ENOENT)) {
-      print_error(cant("open folder", options.output_folder, errno));
-      return exit_status::failed;
-    }
-  }
+  if (!open_output_folder(options, output_root)) return exit_status::failed;
 
   std::optional<system::FileDescriptor> report_file;
   std::optional<ReportTable> table;

@@ -266,7 +266,7 @@ TEST_F(HeldRun, ATemporaryThatCannotBeRemovedIsNamed) {
   start({"convert", "-e", "1.2", "-f", "PIPE.ans"});
   const std::vector<std::string> temporaries = temporaries_under(folder.path());
   ASSERT_EQ(temporaries.size(), 1U);
-  const std::string temporary = temporaries[0];
+  const std::string& temporary = temporaries[0];
   std::filesystem::remove(folder / temporary);
   folder.write(temporary + "/KEEP", from_text("a folder under the temporary's name"));
   const RunResult result = finish();

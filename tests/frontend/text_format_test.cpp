@@ -77,7 +77,7 @@ TEST(EscapeField, TabsLineEndsBackslashesAndControlBytes) {
        "a\xC2\x9B"
        "2Jb",
        "a\\xC2\\x9B2Jb"},
-      {"first and last c1 as utf-8", "\xC2\x80\xC2\x9F", "\\xC2\\x80\\xC2\\x9F"},
+      {"first and last c1 as utf-8", "\xC2\x80\xC2\x9F", R"(\xC2\x80\xC2\x9F)"},
       {"no-break space after the c1 range", "\xC2\xA0", "\xC2\xA0"},
       {"continuation bytes in the c1 range inside characters",
        "\xC4\x80\xE2\x94\x80\xF0\x9F\x98\x80", "\xC4\x80\xE2\x94\x80\xF0\x9F\x98\x80"},

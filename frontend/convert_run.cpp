@@ -81,13 +81,55 @@ std::optional<FileIdentity> folder_identity(const std::string& folder) {
   return identity_of(status);
 }
 
-void refuse_report_over_input(const ConvertOptions& options, const Collection& collection) {
+// The report as messages name it.
+std::string report_name(const ConvertOptions& options) {
+  return options.report == "-" ? std::string("standard output") : options.report;
+}
+
+// A path with links resolved as far as it exists, for comparing names of
+// files that may not exist yet.
+std::string resolved(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::weakly_canonical(path, error);
+  return error ? std::filesystem::path(path).lexically_normal().string() : full.string();
+}
+
+// The report must not replace what the run reads or writes: an input,
+// standard input's file, or a BBS file the run writes.
+void refuse_report_over_run_files(const ConvertOptions& options, const Collection& collection) {
+  if (options.report == "-") return;
   struct stat status {};
-  if (options.report == "-" || ::stat(options.report.c_str(), &status) != 0) return;
-  const FileIdentity report = identity_of(status);
-  for (const Input& input : collection.inputs) {
-    if (input.identity == report) {
-      throw UsageError("the report " + options.report + " would replace the input " + input.path());
+  if (::stat(options.report.c_str(), &status) == 0) {
+    const FileIdentity report = identity_of(status);
+    for (const Input& input : collection.inputs) {
+      if (input.identity == report) {
+        throw UsageError("the report " + options.report + " would replace the input " +
+                         input.path());
+      }
+    }
+    struct stat standard_input {};
+    const bool reads_standard_input =
+        std::find(options.paths.begin(), options.paths.end(), "-") != options.paths.end();
+    if (reads_standard_input && ::fstat(STDIN_FILENO, &standard_input) == 0 &&
+        identity_of(standard_input) == report) {
+      throw UsageError("the report " + options.report + " would replace standard input");
+    }
+  }
+  // Names first, so that only BBS files named as the report is are resolved.
+  const std::string_view report_name = file_name_of(options.report);
+  std::string report_path;
+  for (std::size_t index = 0; index < collection.inputs.size(); ++index) {
+    const Input& input = collection.inputs[index];
+    if (input.kind == InputKind::standard_input || input.kind == InputKind::folder ||
+        collection.settled.contains(index)) {
+      continue;
+    }
+    const std::string output = output_path(input.path(), input.relative, options.output_folder);
+    if (file_name_of(output) != report_name) continue;
+    if (report_path.empty()) report_path = resolved(options.report);
+    if (resolved(output) == report_path) {
+      throw UsageError("the report " + options.report + " would be replaced by the BBS file of " +
+                       input.path());
     }
   }
 }
@@ -108,13 +150,14 @@ std::string rules_name(const ConvertOptions& options) {
 
 class Run {
  public:
-  Run(const ConvertOptions& options, const Collection& collection, ReportTable* table,
-      Gallery* gallery)
+  Run(const ConvertOptions& options, const Collection& collection, int output_root,
+      ReportTable* table, Gallery* gallery)
       : options_(options),
         collection_(collection),
         profile_(profile_for(options)),
         settings_{.profile = &profile_,
                   .output_folder = options.output_folder,
+                  .output_root = output_root,
                   .force = options.force,
                   .dry_run = options.dry_run,
                   .verify = options.verify,
@@ -140,6 +183,9 @@ class Run {
   std::vector<std::uint32_t> job_order() const;
   void convert_one(std::size_t worker, std::size_t job);
   void take_completions();
+  // Waits up to timeout_ms for a signal or finished files, takes them and
+  // draws the progress line; false when waiting failed.
+  bool watch(const TerminationSignals& signals, Clock::time_point start, int timeout_ms);
   [[noreturn]] void stop(int signal);
 
   const ConvertOptions& options_;
@@ -156,6 +202,7 @@ class Run {
   std::uint64_t files_done_ = 0;
   std::uint64_t bytes_done_ = 0;
   std::uint64_t bytes_total_ = 0;
+  Clock::time_point last_drawn_ = Clock::now();
 };
 
 std::vector<std::uint32_t> Run::job_order() const {
@@ -206,6 +253,25 @@ void Run::stop(int signal) {
   ::_exit(exit_status::after_signal(signal));
 }
 
+bool Run::watch(const TerminationSignals& signals, Clock::time_point start, int timeout_ms) {
+  std::array<pollfd, 2> watched{{{signals.fd(), POLLIN, 0}, {completions_.fd(), POLLIN, 0}}};
+  const int ready = ::poll(watched.data(), watched.size(), timeout_ms);
+  if (ready < 0 && errno != EINTR) return false;
+  if ((watched[0].revents & POLLIN) != 0) {
+    if (const int signal = signals.take(); signal != 0) stop(signal);
+  }
+  if ((watched[1].revents & POLLIN) != 0) take_completions();
+  if (Clock::now() - last_drawn_ >= std::chrono::milliseconds(progress_interval_ms)) {
+    console_.progress({.files_done = files_done_,
+                       .files_total = collection_.inputs.size(),
+                       .bytes_done = bytes_done_,
+                       .bytes_total = bytes_total_,
+                       .seconds = seconds_since(start)});
+    last_drawn_ = Clock::now();
+  }
+  return true;
+}
+
 const Totals& Run::convert_all(Clock::time_point start) {
   const std::size_t jobs = collection_.inputs.size();
   if (jobs == 0) return report_.totals();
@@ -217,24 +283,12 @@ const Totals& Run::convert_all(Clock::time_point start) {
   }
   JobPool pool(workers, job_order(),
                [this](std::size_t worker, std::size_t job) { convert_one(worker, job); });
-
-  std::array<pollfd, 2> watched{{{signals.fd(), POLLIN, 0}, {completions_.fd(), POLLIN, 0}}};
-  auto last_drawn = Clock::now();
+  // With no thread to be had, this one converts, and watches between files.
+  if (pool.started() == 0) {
+    while (pool.work_one(0)) watch(signals, start, 0);
+  }
   while (files_done_ < jobs) {
-    const int ready = ::poll(watched.data(), watched.size(), progress_interval_ms);
-    if (ready < 0 && errno != EINTR) break;
-    if ((watched[0].revents & POLLIN) != 0) {
-      if (const int signal = signals.take(); signal != 0) stop(signal);
-    }
-    if ((watched[1].revents & POLLIN) != 0) take_completions();
-    if (Clock::now() - last_drawn >= std::chrono::milliseconds(progress_interval_ms)) {
-      console_.progress({.files_done = files_done_,
-                         .files_total = jobs,
-                         .bytes_done = bytes_done_,
-                         .bytes_total = bytes_total_,
-                         .seconds = seconds_since(start)});
-      last_drawn = Clock::now();
-    }
+    if (!watch(signals, start, progress_interval_ms)) break;
   }
   pool.wait();
   console_.erase_progress();
@@ -255,11 +309,9 @@ bool start_gallery(const ConvertOptions& options, std::unique_ptr<Gallery>& gall
 
 // The --report table, when asked for; false when its file cannot be
 // created, which has then been said.
-bool open_report(const ConvertOptions& options, const Collection& collection,
-                 std::optional<system::FileDescriptor>& report_file,
+bool open_report(const ConvertOptions& options, std::optional<system::FileDescriptor>& report_file,
                  std::optional<ReportTable>& table) {
   if (options.report.empty()) return true;
-  refuse_report_over_input(options, collection);
   const int fd = options.report == "-"
                      ? STDOUT_FILENO
                      : ::open(options.report.c_str(),
@@ -281,6 +333,27 @@ bool finish_gallery(Gallery& gallery, const std::string& totals) {
   return error.empty();
 }
 
+// The -o folder, made when missing and held open for the run, so that
+// the BBS files go into it whatever is put in its place meanwhile; a dry
+// run leaves one that does not exist as it is. False when it cannot be,
+// which has then been said.
+bool open_output_folder(const ConvertOptions& options, system::FileDescriptor& folder) {
+  if (options.output_folder.empty()) return true;
+  if (!options.dry_run) {
+    if (const int error = system::make_folders(options.output_folder); error != 0) {
+      print_error(cant("create folder", options.output_folder, error));
+      return false;
+    }
+  }
+  folder = system::FileDescriptor(
+      ::open(options.output_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.is_open() && !(options.dry_run && errno == ENOENT)) {
+    print_error(cant("open folder", options.output_folder, errno));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int run_convert(const ConvertOptions& options) {
@@ -288,28 +361,25 @@ int run_convert(const ConvertOptions& options) {
   check_arguments(options);
   ignore_write_signals();
 
-  if (!options.output_folder.empty() && !options.dry_run) {
-    if (const int error = system::make_folders(options.output_folder); error != 0) {
-      print_error(cant("create folder", options.output_folder, error));
-      return exit_status::failed;
-    }
-  }
+  // An output folder made after the walk cannot be inside what it walked.
   const ExtensionSet extensions(options.extensions);
   Collection collection = collect_inputs(
       options.paths,
       {.extensions = &extensions, .skipped_folder = folder_identity(options.output_folder)});
-  std::error_code no_folder;  // then relative names are compared as they are
-  settle_shared_outputs(collection, options.output_folder,
-                        std::filesystem::current_path(no_folder).string());
+  settle_shared_outputs(collection, options.output_folder);
+  if (!options.report.empty()) refuse_report_over_run_files(options, collection);
+
+  system::FileDescriptor output_root;
+  if (!open_output_folder(options, output_root)) return exit_status::failed;
 
   std::optional<system::FileDescriptor> report_file;
   std::optional<ReportTable> table;
-  if (!open_report(options, collection, report_file, table)) return exit_status::failed;
+  if (!open_report(options, report_file, table)) return exit_status::failed;
 
   std::unique_ptr<Gallery> gallery;
   if (!start_gallery(options, gallery)) return exit_status::failed;
 
-  Run run(options, collection, table ? &*table : nullptr, gallery.get());
+  Run run(options, collection, output_root.get(), table ? &*table : nullptr, gallery.get());
   const Totals& totals = run.convert_all(start);
   int status = totals.failed > 0 ? exit_status::failed : exit_status::success;
   const std::string rules = rules_name(options);
@@ -324,7 +394,7 @@ int run_convert(const ConvertOptions& options) {
     int error = table->flush();
     if (report_file && error == 0) error = report_file->close();
     if (error != 0) {
-      print_error(cant("write", options.report, error));
+      print_error(cant("write", report_name(options), error));
       status = exit_status::failed;
     }
   }

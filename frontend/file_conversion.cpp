@@ -22,6 +22,7 @@ constexpr std::size_t read_block = std::size_t{128} * 1024;
 constexpr std::size_t write_block = std::size_t{128} * 1024;
 constexpr std::string_view standard_output_name = "standard output";
 constexpr std::string_view standard_input_name = "standard input";
+constexpr std::string_view replaced_reason = "replaced since the walk, not followed";
 
 FileResult parse_failure(const converter::ParseError& error, std::uint64_t input_bytes) {
   FileResult result = failed(editions::parse_failure_line(error), input_bytes);
@@ -37,6 +38,13 @@ std::string list_of(const std::vector<converter::DroppedSequences>& kinds) {
     list += kind.kind + " \u00D7" + std::to_string(kind.count);
   }
   return list;
+}
+
+// The input's folder name as messages show it: "art/pack", or ".".
+std::string shown_folder(const std::string& path) {
+  std::string folder(folder_of(path));
+  if (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
+  return folder.empty() ? std::string(".") : folder;
 }
 
 }  // namespace
@@ -128,13 +136,56 @@ FileResult FileConversion::convert_standard_input() {
   return converted(bytes_read_);
 }
 
+int FileConversion::open_input_folder(const Input& input, std::string& failure) {
+  const std::string_view below = folder_of(input.relative);
+  if (input_folder_.holds(input.folder, below)) return input_folder_.fd();
+  input_folder_.forget();
+  const std::string& base = input.folder->empty() ? std::string(".") : *input.folder;
+  // The folder argument as named, links and all; below it, never a link.
+  const system::FileDescriptor root(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  system::FileDescriptor folder(root.is_open() ? system::open_folder_below(root.get(), below, false)
+                                               : -1);
+  if (!folder.is_open()) {
+    const int error = errno;
+    failure = error == ELOOP || error == ENOTDIR
+                  ? cant("open folder", shown_folder(input.path()), replaced_reason)
+                  : cant("open folder", shown_folder(input.path()), error);
+    return -1;
+  }
+  struct stat status {};
+  if (::fstat(folder.get(), &status) != 0 || !(identity_of(status) == input.folder_identity)) {
+    failure = cant("open folder", shown_folder(input.path()), replaced_reason);
+    return -1;
+  }
+  return input_folder_.keep(input.folder, below, std::move(folder));
+}
+
+int FileConversion::open_output_folder(const Input& input, int input_folder) {
+  if (settings_.output_folder.empty()) return input_folder;
+  if (settings_.output_root < 0) {
+    errno = ENOENT;  // a dry run into an output folder not made
+    return -1;
+  }
+  const std::string_view below = folder_of(input.relative);
+  if (output_folder_.holds(&settings_, below)) return output_folder_.fd();
+  output_folder_.forget();
+  system::FileDescriptor folder(
+      system::open_folder_below(settings_.output_root, below, !settings_.dry_run));
+  if (!folder.is_open()) return -1;
+  return output_folder_.keep(&settings_, below, std::move(folder));
+}
+
 FileResult FileConversion::convert_file(const Input& input) {
+  const std::string path = input.path();
+  std::string failure;
+  const int folder = open_input_folder(input, failure);
+  if (folder < 0) return failed(std::move(failure));
   // A file found in a folder is opened only as the regular file it was:
   // never through a link, never blocking on a pipe put in its place.
   const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY |
                     (input.kind == InputKind::found ? O_NOFOLLOW | O_NONBLOCK : 0);
-  const std::string path = input.path();
-  const system::FileDescriptor source(::open(path.c_str(), flags));
+  const std::string name(file_name_of(input.relative));
+  const system::FileDescriptor source(::openat(folder, name.c_str(), flags));
   if (!source.is_open()) {
     if (input.kind == InputKind::found && errno == ELOOP) {
       return skipped("symbolic link, not followed");
@@ -151,28 +202,41 @@ FileResult FileConversion::convert_file(const Input& input) {
       S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
 
   const std::string output = output_path(path, input.relative, settings_.output_folder);
+  const int output_folder = open_output_folder(input, folder);
+  if (output_folder < 0 && !(settings_.dry_run && errno == ENOENT)) {
+    const int error = errno;
+    return failed(error == ELOOP || error == ENOTDIR
+                      ? cant("create folder", shown_folder(output), "not a folder, or a link")
+                      : cant("create folder", shown_folder(output), error),
+                  size);
+  }
+  const std::string bbs(file_name_of(output));
   struct stat existing {};
-  if (::lstat(output.c_str(), &existing) == 0) {
+  if (output_folder >= 0 &&
+      ::fstatat(output_folder, bbs.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
     // A link under the BBS name counts by what it leads to.
-    const bool reached = !S_ISLNK(existing.st_mode) || ::stat(output.c_str(), &existing) == 0;
+    const bool reached =
+        !S_ISLNK(existing.st_mode) || ::fstatat(output_folder, bbs.c_str(), &existing, 0) == 0;
     if (reached && system::same_file(status, existing)) {
       return failed("refused: " + output + " is the input itself", size);
     }
     if (!settings_.force) return skipped(output + " exists", size);
   }
-  return write_bbs_file(path, source.get(), size, output);
+  return write_bbs_file(path, source.get(), size, output, output_folder);
+}
+
+std::string FileConversion::left_behind(const std::string& output, int removal_error) const {
+  if (removal_error == 0) return {};
+  return "; " +
+         cant("remove", std::string(folder_of(output)) + temporaries_.name(slot_), removal_error) +
+         ", which stays";
 }
 
 FileResult FileConversion::write_bbs_file(const std::string& path, int source, std::uint64_t size,
-                                          const std::string& output) {
-  system::FileDescriptor target(settings_.dry_run ? -1 : temporaries_.create(slot_, output));
-  if (!settings_.dry_run && !target.is_open() && errno == ENOENT) {
-    // The first BBS file of a folder under -o makes the folder.
-    if (const int error = system::make_folders(std::string(folder_of(output))); error != 0) {
-      return failed(cant("create folder", folder_of(output), error), size);
-    }
-    target = system::FileDescriptor(temporaries_.create(slot_, output));
-  }
+                                          const std::string& output, int output_folder) {
+  const std::string_view bbs = file_name_of(output);
+  system::FileDescriptor target(settings_.dry_run ? -1
+                                                  : temporaries_.create(slot_, output_folder, bbs));
   if (!settings_.dry_run && !target.is_open()) return failed(cant("create", output, errno), size);
   drain_.start(target.get());
 
@@ -181,13 +245,15 @@ FileResult FileConversion::write_bbs_file(const std::string& path, int source, s
     read_error = convert_stream(source);
   } catch (const converter::ParseError& error) {
     abandon_output();
-    temporaries_.discard(slot_);
-    return parse_failure(error, size);
+    FileResult result = parse_failure(error, size);
+    if (!settings_.dry_run) result.reason += left_behind(output, temporaries_.discard(slot_));
+    return result;
   }
   if (read_error != 0) {
     abandon_output();
-    temporaries_.discard(slot_);
-    return failed(cant("read", path, read_error), size);
+    const std::string removal =
+        settings_.dry_run ? std::string() : left_behind(output, temporaries_.discard(slot_));
+    return failed(cant("read", path, read_error) + removal, size);
   }
   const std::uint64_t input_bytes = size > 0 ? size : bytes_read_;
   if (settings_.dry_run) return converted(input_bytes);
@@ -195,15 +261,18 @@ FileResult FileConversion::write_bbs_file(const std::string& path, int source, s
   int error = drain_.error();
   if (const int close_error = target.close(); error == 0) error = close_error;
   if (error != 0) {
-    temporaries_.discard(slot_);
-    return failed(cant("write", output, error), input_bytes);
+    const std::string removal = left_behind(output, temporaries_.discard(slot_));
+    return failed(cant("write", output, error) + removal, input_bytes);
   }
-  switch (temporaries_.commit(slot_, output, settings_.force, error)) {
+  int removal_error = 0;
+  switch (temporaries_.commit(slot_, bbs, settings_.force, error, removal_error)) {
     case Commit::done: return converted(input_bytes);
-    case Commit::exists: return skipped(output + " exists", input_bytes);
+    case Commit::exists:
+      if (removal_error == 0) return skipped(output + " exists", input_bytes);
+      break;
     case Commit::failed: break;
   }
-  return failed(cant("create", output, error), input_bytes);
+  return failed(cant("create", output, error) + left_behind(output, removal_error), input_bytes);
 }
 
 }  // namespace ravlin::frontend

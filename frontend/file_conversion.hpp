@@ -14,6 +14,7 @@
 #include "frontend/collection_walk.hpp"
 #include "frontend/file_result.hpp"
 #include "frontend/gallery.hpp"
+#include "frontend/kept_folder.hpp"
 #include "frontend/output_drain.hpp"
 #include "frontend/screen_check.hpp"
 #include "frontend/temporary_files.hpp"
@@ -23,6 +24,7 @@ namespace ravlin::frontend {
 struct ConversionSettings {
   const converter::EditionProfile* profile;
   std::string output_folder;   // empty: each BBS file beside its input
+  int output_root = -1;        // the output folder held open; -1 when none, or not yet made
   bool force;                  // an existing BBS file is replaced
   bool dry_run;                // converted in memory, nothing written
   bool verify;                 // each converted screen compared with its original's
@@ -40,8 +42,15 @@ class FileConversion {
  private:
   FileResult convert_standard_input();
   FileResult convert_file(const Input& input);
+  // The folder of a file input, or -1 with failure set.
+  int open_input_folder(const Input& input, std::string& failure);
+  // The folder of its BBS file, made when missing unless a dry run; -1
+  // with errno set when it is not there.
+  int open_output_folder(const Input& input, int input_folder);
   FileResult write_bbs_file(const std::string& path, int source, std::uint64_t size,
-                            const std::string& output);
+                            const std::string& output, int output_folder);
+  // What a failure adds when the temporary could not be removed.
+  std::string left_behind(const std::string& output, int removal_error) const;
   // Converts everything from source into the sink, counting the bytes read
   // in bytes_read_ and what the lenient rules dropped in dropped_. 0, or
   // the error number of a failed read. Throws ParseError.
@@ -58,6 +67,8 @@ class FileConversion {
   std::uint64_t bytes_read_ = 0;
   std::uint64_t dropped_ = 0;
   std::string dropped_kinds_;
+  KeptFolder input_folder_;
+  KeptFolder output_folder_;
   std::optional<ScreenCheck> check_;  // --verify, for the file being converted
   std::unique_ptr<std::uint8_t[]> block_;
   OutputDrain drain_;

@@ -32,6 +32,9 @@ struct Input {
   std::string relative;                 // the rest: below the folder argument, or the file name
   std::uint64_t size = 0;               // as the walk saw it, for the progress line
   FileIdentity identity;
+  // The folder that holds it, as the walk saw it: the folder it is opened
+  // in, and its BBS file's without an output folder.
+  FileIdentity folder_identity;
   InputKind kind = InputKind::named;
 
   // As shown and opened: "-", the argument, or the argument and the path below it.

@@ -1,5 +1,6 @@
 #include "frontend/job_pool.hpp"
 
+#include <system_error>
 #include <utility>
 
 namespace ravlin::frontend {
@@ -8,19 +9,31 @@ JobPool::JobPool(std::size_t threads, std::vector<std::uint32_t> order, Work wor
     : order_(std::move(order)), work_(std::move(work)) {
   threads_.reserve(threads);
   for (std::size_t worker = 0; worker < threads; ++worker) {
-    threads_.emplace_back([this, worker] { run_worker(worker); });
+    try {
+      threads_.emplace_back([this, worker] { run_worker(worker); });
+    } catch (const std::system_error&) {
+      break;  // out of memory for stacks, or of threads: those started do the work
+    }
   }
 }
 
+bool JobPool::work_one(std::size_t worker) {
+  const std::size_t next = next_job_.fetch_add(1, std::memory_order_relaxed);
+  if (next >= order_.size()) return false;
+  work_(worker, order_[next]);
+  return true;
+}
+
 void JobPool::run_worker(std::size_t worker) {
-  for (;;) {
-    const std::size_t next = next_job_.fetch_add(1, std::memory_order_relaxed);
-    if (next >= order_.size()) return;
-    work_(worker, order_[next]);
+  while (work_one(worker)) {
   }
 }
 
 void JobPool::wait() {
+  if (threads_.empty()) {
+    while (work_one(0)) {
+    }
+  }
   for (std::jthread& thread : threads_) {
     if (thread.joinable()) thread.join();
   }

@@ -14,15 +14,25 @@ namespace ravlin::frontend {
 class JobPool {
  public:
   // work(worker, job) runs once for every job of order, in that order, on
-  // one of `threads` threads; worker is that thread's number, from 0.
+  // one of up to `threads` threads; worker is that thread's number, from 0.
   using Work = std::function<void(std::size_t worker, std::size_t job)>;
 
+  // Starts as many of the threads as the system lets it; see started().
   JobPool(std::size_t threads, std::vector<std::uint32_t> order, Work work);
   JobPool(const JobPool&) = delete;
   JobPool& operator=(const JobPool&) = delete;
   ~JobPool() = default;  // the threads are joined
 
-  // Waits until every job is done.
+  // The threads that could be started, numbered 0 to started() - 1.
+  std::size_t started() const { return threads_.size(); }
+
+  // Runs the next job on the calling thread as worker `worker`, which no
+  // started thread may be; false when no job was left. For a pool that
+  // could start no thread.
+  bool work_one(std::size_t worker);
+
+  // Waits until every job is done; runs them all on the calling thread, as
+  // worker 0, when no thread could be started.
   void wait();
 
  private:

@@ -1,5 +1,6 @@
 #include "frontend/render_command.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,13 +134,20 @@ Rendered Renderer::write_picture(std::size_t worker, const std::string& name,
             .message = "ravlin render: " + escape_field(name) + ": skipped: " + escape_field(path) +
                        " exists\n"};
   }
-  system::FileDescriptor target(temporaries_.create(worker, path));
-  if (!target.is_open() && errno == ENOENT) {
-    if (const int error = system::make_folders(std::string(folder_of(path))); error != 0) {
+  const std::string folder_name(folder_of(path));
+  const auto open_folder = [&folder_name] {
+    return system::FileDescriptor(::open(folder_name.empty() ? "." : folder_name.c_str(),
+                                         O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  };
+  system::FileDescriptor folder = open_folder();
+  if (!folder.is_open() && errno == ENOENT) {
+    if (const int error = system::make_folders(folder_name); error != 0) {
       return failure(name, cant("create folder", folder_of(path), error));
     }
-    target = system::FileDescriptor(temporaries_.create(worker, path));
+    folder = open_folder();
   }
+  system::FileDescriptor target(
+      folder.is_open() ? temporaries_.create(worker, folder.get(), file_name_of(path)) : -1);
   if (!target.is_open()) return failure(name, cant("create", path, errno));
   int error = system::write_all(target.get(), png.data(), png.size());
   if (const int close_error = target.close(); error == 0) error = close_error;
@@ -147,7 +155,8 @@ Rendered Renderer::write_picture(std::size_t worker, const std::string& name,
     temporaries_.discard(worker);
     return failure(name, cant("write", path, error));
   }
-  switch (temporaries_.commit(worker, path, options_.force, error)) {
+  int removal_error = 0;
+  switch (temporaries_.commit(worker, file_name_of(path), options_.force, error, removal_error)) {
     case Commit::done: return {};
     case Commit::exists:
       return {.failed = false,

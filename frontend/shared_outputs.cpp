@@ -13,13 +13,21 @@ namespace ravlin::frontend {
 
 namespace {
 
-// The BBS path of an input, absolute and without "." and ".." steps.
-std::string output_key(const Input& input, std::string_view output_folder,
-                       std::string_view working_folder) {
-  const std::string output = output_path(input.path(), input.relative, output_folder);
-  std::filesystem::path path(output);
-  if (path.is_relative()) path = std::filesystem::path(working_folder) / path;
-  return path.lexically_normal().string();
+// Where an input's BBS file goes: its folder's identity and its name
+// there, as is. Below an output folder, the folders made under it are
+// never links, so the path below it says where; beside the input, the
+// input's folder is known by its identity, whatever path led to it.
+std::string output_key(const Input& input, std::string_view output_folder) {
+  if (!output_folder.empty()) {
+    return std::string(folder_of(input.relative)) + bbs_name(file_name_of(input.relative));
+  }
+  const std::string name = bbs_name(file_name_of(input.relative));
+  if (!input.folder_identity.known) {
+    // A folder that is not there: its input fails to open, whatever it shares.
+    return "?" + std::filesystem::path(input.path()).lexically_normal().string();
+  }
+  return std::to_string(input.folder_identity.device) + ":" +
+         std::to_string(input.folder_identity.inode) + "/" + name;
 }
 
 bool takes_part(const Collection& collection, std::size_t index) {
@@ -30,7 +38,7 @@ bool takes_part(const Collection& collection, std::size_t index) {
 
 // One group of inputs, in input order, that share a BBS file.
 void settle_group(Collection& collection, const std::vector<std::size_t>& group,
-                  std::string_view output) {
+                  std::string_view output_folder) {
   std::vector<std::size_t> distinct;
   for (const std::size_t index : group) {
     const Input& input = collection.inputs[index];
@@ -47,9 +55,11 @@ void settle_group(Collection& collection, const std::vector<std::size_t>& group,
   if (distinct.size() < 2) return;
   for (const std::size_t index : distinct) {
     const std::size_t other = index == distinct[0] ? distinct[1] : distinct[0];
-    collection.settled.emplace(index, failed(std::string(output) + " would also be written for " +
-                                                 collection.inputs[other].path(),
-                                             collection.inputs[index].size));
+    const Input& input = collection.inputs[index];
+    collection.settled.emplace(
+        index, failed(output_path(input.path(), input.relative, output_folder) +
+                          " would also be written for " + collection.inputs[other].path(),
+                      input.size));
   }
 }
 
@@ -67,10 +77,9 @@ void for_each_shared_run(const std::vector<Item>& sorted, Key key, Visit visit) 
 
 }  // namespace
 
-void settle_shared_outputs(Collection& collection, std::string_view output_folder,
-                           std::string_view working_folder) {
+void settle_shared_outputs(Collection& collection, std::string_view output_folder) {
   auto key_of = [&](std::size_t index) {
-    return output_key(collection.inputs[index], output_folder, working_folder);
+    return output_key(collection.inputs[index], output_folder);
   };
   // Hashes first, so that only inputs with equal hashes are compared whole.
   std::vector<std::pair<std::size_t, std::size_t>> hashes;  // hash, input index
@@ -90,9 +99,7 @@ void settle_shared_outputs(Collection& collection, std::string_view output_folde
     for_each_shared_run(keyed, key, [&](std::size_t same, std::size_t same_end) {
       std::vector<std::size_t> group;
       for (std::size_t at = same; at < same_end; ++at) group.push_back(keyed[at].second);
-      const Input& first_input = collection.inputs[group[0]];
-      settle_group(collection, group,
-                   output_path(first_input.path(), first_input.relative, output_folder));
+      settle_group(collection, group, output_folder);
     });
   });
 }

@@ -9,9 +9,8 @@
 
 namespace ravlin::frontend {
 
-// Settles every input whose BBS file another input would write too.
-// working_folder makes relative paths comparable with absolute ones.
-void settle_shared_outputs(Collection& collection, std::string_view output_folder,
-                           std::string_view working_folder);
+// Settles every input whose BBS file another input would write too: into
+// the same folder, however it was reached, under the same name.
+void settle_shared_outputs(Collection& collection, std::string_view output_folder);
 
 }  // namespace ravlin::frontend

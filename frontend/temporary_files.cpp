@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "frontend/output_naming.hpp"
@@ -18,11 +19,11 @@ constexpr int attempts = 100;
 
 // One atomic step that never replaces an existing file. File systems
 // without that kind of rename get a hard link and an unlink instead.
-int rename_no_replace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+int rename_no_replace(int folder, const char* from, const char* to) {
+  if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
-  if (::link(from.c_str(), to.c_str()) != 0) return -1;
-  ::unlink(from.c_str());
+  if (::linkat(folder, from, folder, to, 0) != 0) return -1;
+  ::unlinkat(folder, from, 0);
   return 0;
 }
 
@@ -43,18 +44,26 @@ bool TemporaryFiles::enter(Slot& slot) {
   return false;
 }
 
-int TemporaryFiles::create(std::size_t slot_number, const std::string& final_path) {
+TemporaryFiles::~TemporaryFiles() {
+  for (std::size_t i = 0; i < slot_count_; ++i) {
+    if (slots_[i].folder >= 0) ::close(slots_[i].folder);
+  }
+}
+
+int TemporaryFiles::create(std::size_t slot_number, int folder, std::string_view final_name) {
   Slot& slot = slots_[slot_number];
   if (!enter(slot)) {
     errno = EINTR;
     return -1;
   }
+  if (slot.folder >= 0) ::close(slot.folder);
+  slot.folder = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
   int fd = -1;
-  for (int attempt = 0; attempt < attempts && fd < 0; ++attempt) {
+  for (int attempt = 0; attempt < attempts && fd < 0 && slot.folder >= 0; ++attempt) {
     const std::string tag = process_id_ + "-" + std::to_string(next_tag_++);
-    slot.path.assign(folder_of(final_path));
-    slot.path += temporary_name(file_name_of(final_path), tag, NAME_MAX);
-    fd = ::open(slot.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    slot.name = temporary_name(final_name, tag, NAME_MAX);
+    fd = ::openat(slot.folder, slot.name.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   const int error = errno;
@@ -64,29 +73,41 @@ int TemporaryFiles::create(std::size_t slot_number, const std::string& final_pat
   return fd;
 }
 
-Commit TemporaryFiles::commit(std::size_t slot_number, const std::string& final_path, bool replace,
-                              int& error) {
+int TemporaryFiles::remove(Slot& slot) {
+  const int error = ::unlinkat(slot.folder, slot.name.c_str(), 0) == 0 ? 0 : errno;
+  slot.live.store(error != 0 && error != ENOENT);
+  return error == ENOENT ? 0 : error;
+}
+
+Commit TemporaryFiles::commit(std::size_t slot_number, std::string_view final_name, bool replace,
+                              int& error, int& removal_error) {
   Slot& slot = slots_[slot_number];
+  removal_error = 0;
   if (!enter(slot)) {
     error = EINTR;
     return Commit::failed;
   }
-  const int result = replace ? ::rename(slot.path.c_str(), final_path.c_str())
-                             : rename_no_replace(slot.path, final_path);
+  const std::string final_text(final_name);
+  const int result =
+      replace ? ::renameat(slot.folder, slot.name.c_str(), slot.folder, final_text.c_str())
+              : rename_no_replace(slot.folder, slot.name.c_str(), final_text.c_str());
   error = errno;
-  if (result != 0) ::unlink(slot.path.c_str());
-  slot.live.store(false);
+  if (result == 0) {
+    slot.live.store(false);
+  } else {
+    removal_error = remove(slot);
+  }
   slot.busy.store(false);
   if (result == 0) return Commit::done;
   return error == EEXIST ? Commit::exists : Commit::failed;
 }
 
-void TemporaryFiles::discard(std::size_t slot_number) {
+int TemporaryFiles::discard(std::size_t slot_number) {
   Slot& slot = slots_[slot_number];
-  if (!enter(slot)) return;  // remove_all() takes care of it
-  if (slot.live.load()) ::unlink(slot.path.c_str());
-  slot.live.store(false);
+  if (!enter(slot)) return 0;  // remove_all() takes care of it
+  const int error = slot.live.load() ? remove(slot) : 0;
   slot.busy.store(false);
+  return error;
 }
 
 void TemporaryFiles::remove_all() {
@@ -94,7 +115,7 @@ void TemporaryFiles::remove_all() {
   for (std::size_t i = 0; i < slot_count_; ++i) {
     Slot& slot = slots_[i];
     while (slot.busy.load()) std::this_thread::yield();  // one system call at most
-    if (slot.live.load()) ::unlink(slot.path.c_str());
+    if (slot.live.load()) ::unlinkat(slot.folder, slot.name.c_str(), 0);
   }
 }
 

@@ -1,5 +1,7 @@
 // BBS files are written under a hidden temporary name beside their final
-// name and get that name only when complete. This keeps the temporaries in
+// name and get that name only when complete. Both are names in a folder
+// held open, never paths, so that a folder replaced by a link meanwhile
+// leads nowhere else. This keeps the temporaries in
 // flight, one slot a worker, so that a signal can remove them all.
 //
 // No lock is held while a file is created or renamed, which would make the
@@ -13,6 +15,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace ravlin::frontend {
 
@@ -21,20 +24,29 @@ enum class Commit { done, exists, failed };
 class TemporaryFiles {
  public:
   explicit TemporaryFiles(std::size_t slots);
+  TemporaryFiles(const TemporaryFiles&) = delete;
+  TemporaryFiles& operator=(const TemporaryFiles&) = delete;
+  ~TemporaryFiles();
 
-  // Creates a new empty file for final_path in its folder, exclusively,
-  // with the permissions a new file gets (0666 less the umask). Returns
-  // its descriptor, or -1 with errno set; -1 with EINTR once remove_all()
-  // has run.
-  int create(std::size_t slot, const std::string& final_path);
+  // Creates a new empty file for final_name in folder, exclusively, with
+  // the permissions a new file gets (0666 less the umask). Returns its
+  // descriptor, or -1 with errno set; -1 with EINTR once remove_all() has
+  // run. The slot keeps a descriptor of folder of its own.
+  int create(std::size_t slot, int folder, std::string_view final_name);
 
   // Gives the slot's closed temporary its final name. Unless replace, an
-  // existing file under final_path is left alone (Commit::exists). The
-  // temporary is gone afterwards in every case; on failure error is set.
-  Commit commit(std::size_t slot, const std::string& final_path, bool replace, int& error);
+  // existing file under final_name is left alone (Commit::exists); on
+  // failure error is set. The temporary is removed when it was not
+  // renamed; removal_error is the error number when that failed too, and
+  // then the temporary stays, under name(slot).
+  Commit commit(std::size_t slot, std::string_view final_name, bool replace, int& error,
+                int& removal_error);
 
-  // Removes the slot's temporary.
-  void discard(std::size_t slot);
+  // Removes the slot's temporary: 0, or the error number when it stays.
+  int discard(std::size_t slot);
+
+  // The name of the slot's last temporary, in its folder.
+  const std::string& name(std::size_t slot) const { return slots_[slot].name; }
 
   // Removes every temporary in flight; nothing is created or committed
   // after it. Called once, from another thread than the workers', when a
@@ -43,13 +55,16 @@ class TemporaryFiles {
 
  private:
   struct Slot {
-    std::string path;               // written by its worker only while not live
+    std::string name;               // written by its worker only while not live
+    int folder = -1;                // the folder name is in; changed only while not live
     std::atomic<bool> busy{false};  // its worker is creating, renaming or removing
     std::atomic<bool> live{false};  // a temporary stands under path
   };
 
   // Marks the slot busy unless the registry is closed.
   bool enter(Slot& slot);
+  // Removes the live temporary of a busy slot: 0, or the error number.
+  static int remove(Slot& slot);
 
   std::unique_ptr<Slot[]> slots_;
   std::size_t slot_count_;

@@ -22,7 +22,10 @@ std::string format_seconds(double seconds);
 
 // A field of the report, or a name on standard error, on one line: a
 // backslash is written "\\", a tab "\t", a line feed "\n", a carriage return
-// "\r", and any other control byte "\xHH"; every other byte is itself.
+// "\r", and any other control byte "\xHH": C0 controls, DEL, and the C1
+// controls, both as the bytes 0x80 to 0x9F outside a UTF-8 character and
+// as their UTF-8 characters C2 80 to C2 9F ("\xC2\x9B"), which terminals
+// may take for the start of a sequence. Every other byte is itself.
 std::string escape_field(std::string_view text);
 
 }  // namespace ravlin::frontend

@@ -24,6 +24,8 @@ class FileDescriptor {
   ~FileDescriptor() { close(); }
   int get() const { return fd_; }
   bool is_open() const { return fd_ >= 0; }
+  // Gives up the descriptor without closing it.
+  [[nodiscard]] int release() { return std::exchange(fd_, -1); }
   // 0, or the error number of a failed close.
   int close() {
     if (fd_ < 0) return 0;

@@ -147,6 +147,27 @@ TEST_F(Collection, FilesNamedInTwoFoldersUnderOneOutputFolderCollide) {
   EXPECT_FALSE(folder.read("out/X.Bbs"));
 }
 
+// The folder a BBS file goes to is known by its identity, not by the text
+// of its path: through a link to it, the two inputs still collide.
+TEST_F(Collection, TwoInputsForOneBbsFileThroughALinkedFolderAreBothRefused) {
+  folder.write("real/X.ans", road);
+  folder.write("real/X.GBS", menu);
+  folder.symlink("real", "lnk");
+
+  const RunResult result = ravlin({"convert", "-e", "1.2", "-f", "real/X.ans", "lnk/X.GBS"});
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_NE(result.err.find("ravlin: real/X.ans: failed: real/X.Bbs would also be written for "
+                            "lnk/X.GBS\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("ravlin: lnk/X.GBS: failed: lnk/X.Bbs would also be written for "
+                            "real/X.ans\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_FALSE(folder.read("real/X.Bbs"));
+}
+
 TEST_F(Collection, SameFileReachedTwiceIsConvertedOnce) {
   const RunResult result = ravlin({"convert", "-e", "1.2", "--report", "report.tsv", "art",
                                    "art/MENU.GBS", "./art/../art/MENU.GBS"});

@@ -86,6 +86,40 @@ TEST_F(EdgeCases, NamesWithTabsLineEndsAndBackslashesAreEscapedInTheReport) {
   EXPECT_EQ(rows[2][6], "art/odd\\tname\\nwith\\\\ and space.Bbs");
 }
 
+// Terminals may act on C1 controls, raw (0x9B is a control sequence
+// introducer) or as UTF-8 (C2 9B): they are escaped as the C0 ones are, on
+// standard error, in the report and in view's name lines.
+TEST_F(EdgeCases, NamesWithC1ControlsAreEscapedWhereverTheyAreShown) {
+  folder.write(
+      "art/raw\x9B"
+      "2J.ans",
+      from_text("\x1B[?7h"));
+  folder.write(
+      "art/utf\xC2\x9B"
+      "1m.ans",
+      menu);
+
+  const RunResult result = ravlin({"convert", "-e", "1.2", "--report", "report.tsv", "art"});
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_NE(result.err.find("ravlin: art/raw\\x9B2J.ans: failed: "), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find('\x9B'), std::string::npos) << result.err;
+  const Rows rows = read_report(text_of("report.tsv"));
+  ASSERT_EQ(rows.size(), 3U) << text_of("report.tsv");
+  EXPECT_EQ(rows[1][0], "art/raw\\x9B2J.ans");
+  EXPECT_EQ(rows[2][0], "art/utf\\xC2\\x9B1m.ans");
+  EXPECT_EQ(rows[2][6], "art/utf\\xC2\\x9B1m.Bbs");
+
+  const RunResult view = ravlin({"view", "--raw",
+                                 "art/utf\xC2\x9B"
+                                 "1m.Bbs",
+                                 "art/utf\xC2\x9B"
+                                 "1m.Bbs"});
+  EXPECT_EQ(view.status, 0) << view;
+  EXPECT_TRUE(view.out.starts_with("==> art/utf\\xC2\\x9B1m.Bbs <==\n")) << view.out;
+}
+
 TEST_F(EdgeCases, PathsFarLongerThanTheClassicLimit) {
   std::string path = "art";
   for (int level = 0; level < 12; ++level)

@@ -106,6 +106,19 @@ TEST_F(Failures, AReportThatCannotBeWrittenFailsTheRun) {
   EXPECT_TRUE(folder.read("MENU.Bbs"));
 }
 
+TEST_F(Failures, AReportOnAFullStandardOutputSaysSo) {
+  folder.write("MENU.GBS", menu);
+  RunOptions full;
+  full.output_file = "/dev/full";
+
+  const RunResult result =
+      ravlin({"convert", "-e", "1.2", "-q", "--report", "-", "MENU.GBS"}, full);
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_EQ(result.err, "ravlin: Can't write standard output: No space left on device\n");
+  EXPECT_TRUE(folder.read("MENU.Bbs"));
+}
+
 TEST_F(Failures, OutputFolderThatCannotBeMadeFailsTheRun) {
   folder.write("art/MENU.GBS", menu);
   const Snapshot before = snapshot(folder);
@@ -117,10 +130,10 @@ TEST_F(Failures, OutputFolderThatCannotBeMadeFailsTheRun) {
   EXPECT_EQ(snapshot(folder), before);
 }
 
-// A folder that cannot be opened is a failed row of its own, and the walk
-// goes on. As root no permission keeps a folder closed: a limit on open
-// files does, deep down a chain of folders.
-TEST_F(Failures, FolderThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
+// The walk holds one folder open at a time, whatever the depth: a chain of
+// folders deeper than the open-file limit is walked whole, and its files
+// converted, reached from their folder argument one folder at a time.
+TEST_F(Failures, AChainOfFoldersDeeperThanTheOpenFileLimitIsWalkedWhole) {
   std::string deep = "art/a";
   for (int level = 0; level < 24; ++level) deep += "/d";
   folder.write(deep + "/DEEP.ans", menu);
@@ -132,20 +145,19 @@ TEST_F(Failures, FolderThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
   const RunResult result =
       ravlin({"convert", "-e", "1.2", "-j", "1", "--report", "report.tsv", "art"}, few_files);
 
-  EXPECT_EQ(result.status, 1) << result;
-  EXPECT_NE(result.err.find(": failed: Can't open folder art/a/d/d/"), std::string::npos)
-      << result.err;
-  EXPECT_NE(result.err.find(": Too many open files\n"), std::string::npos) << result.err;
+  EXPECT_EQ(result.status, 0) << result;
   EXPECT_TRUE(folder.read("art/FIRST.Bbs"));
   EXPECT_TRUE(folder.read("art/b/AFTER.Bbs"));
-  EXPECT_FALSE(folder.read(deep + "/DEEP.Bbs"));
+  EXPECT_TRUE(holds(folder, deep + "/DEEP.Bbs", convert_with_classic(classic_1_2, menu).bbs));
+  EXPECT_EQ(read_report(text_of("report.tsv")).size(), 4U);
 }
 
 struct UsageCase {
   const char* label;
   std::vector<std::string> args;
-  const char* message;  // the first line of standard error
-  const char* hint;     // the second
+  const char* message;                   // the first line of standard error
+  const char* hint;                      // the second
+  const char* standard_input = nullptr;  // a file of the scratch folder; inherited without
 };
 
 const UsageCase usage_cases[] = {
@@ -192,6 +204,20 @@ const UsageCase usage_cases[] = {
      {"convert", "--report", "art/MENU.GBS", "art"},
      "ravlin convert: the report art/MENU.GBS would replace the input art/MENU.GBS",
      "Try 'ravlin convert --help'"},
+    {"ReportOverStandardInputsFile",
+     {"convert", "--report", "art/MENU.GBS", "-"},
+     "ravlin convert: the report art/MENU.GBS would replace standard input",
+     "Try 'ravlin convert --help'",
+     "art/MENU.GBS"},
+    {"ReportOverABbsFileUnderTheOutputFolder",
+     {"convert", "-f", "-o", "out", "--report", "out/MENU.Bbs", "art"},
+     "ravlin convert: the report out/MENU.Bbs would be replaced by the BBS file of art/MENU.GBS",
+     "Try 'ravlin convert --help'"},
+    {"ReportOverABbsFileByAnotherPath",
+     {"convert", "--report", "./art/../art/MENU.Bbs", "art"},
+     "ravlin convert: the report ./art/../art/MENU.Bbs would be replaced by the BBS file of "
+     "art/MENU.GBS",
+     "Try 'ravlin convert --help'"},
     {"HelpOfNoSubcommand", {"help", "nope"}, "ravlin help: ", "Try 'ravlin help --help'"},
 };
 
@@ -202,7 +228,10 @@ TEST_P(UsageErrors, Status2WithAHintAndNothingTouched) {
   folder.write("art/MENU.GBS", menu);
   const Snapshot before = snapshot(folder);
 
-  const RunResult result = ravlin(usage.args);
+  RunOptions options;
+  if (usage.standard_input != nullptr) options.input_file = folder / usage.standard_input;
+
+  const RunResult result = ravlin(usage.args, options);
 
   EXPECT_EQ(result.status, 2) << result;
   EXPECT_EQ(result.out, "");

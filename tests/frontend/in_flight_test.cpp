@@ -1,7 +1,9 @@
 // Runs watched while conversions are in flight: stopped by SIGINT, SIGTERM
 // or SIGHUP, the program removes its temporaries and exits with 128 + the
 // signal, and what stands under a .Bbs name is complete; a BBS file that
-// appears meanwhile is not overwritten without -f.
+// appears meanwhile is not overwritten without -f; a folder replaced by a
+// link after the walk is never followed; a temporary that cannot be
+// removed is named.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,6 +156,128 @@ TEST_P(AppearingBbsFile, KeptUnlessForced) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, AppearingBbsFile, ::testing::ValuesIn(appearing_cases), label_name);
+
+// A run held by a named pipe given first, so that the walk is over and the
+// files after it not yet converted while the test changes the folders.
+class HeldRun : public WatchedRun {
+ protected:
+  // The pipe's temporary, beside it or under an output folder.
+  bool held_temporary_exists() const {
+    return std::ranges::any_of(entries_under(folder.path()), [](const std::string& entry) {
+      return std::filesystem::path(entry).filename().string().starts_with(".PIPE.Bbs.");
+    });
+  }
+  // Starts the run and returns once its pipe's temporary stands.
+  void start(const std::vector<std::string>& args) {
+    ASSERT_EQ(::mkfifo((folder / "PIPE.ans").c_str(), 0600), 0);
+    pipe_fd_ = ::open((folder / "PIPE.ans").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(pipe_fd_, 0);
+    const Bytes start = art_screen(70, 2000);
+    ASSERT_EQ(::write(pipe_fd_, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+    RunOptions options;
+    options.working_folder = folder.path();
+    running_.emplace(ravlin_program, args, options);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!held_temporary_exists() && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(held_temporary_exists());
+  }
+  // Ends the pipe's input and waits for the end of the run.
+  RunResult finish() {
+    ::close(pipe_fd_);
+    return running_->wait();
+  }
+  void replace_with_link(const std::string& name, const std::string& target) {
+    std::filesystem::rename(folder / name, folder / (name + ".old"));
+    folder.symlink(target, name);
+  }
+
+  int pipe_fd_ = -1;
+  std::optional<RunningProgram> running_;
+};
+
+struct SwapCase {
+  const char* label;
+  std::vector<std::string> output_options;
+  const char* replaced;     // by a link to victim/
+  const char* link_target;  // the link's text
+  const char* outcome;      // of art/sub/X.ans
+  const char* reason;       // the start of its reason
+  const char* bbs_file;     // where its BBS file stands, if anywhere
+};
+
+const SwapCase swap_cases[] = {
+    {"InputFolder",
+     {},
+     "art/sub",
+     "../victim",
+     "failed",
+     "Can't open folder art/sub: replaced since the walk, not followed",
+     nullptr},
+    {"OutputFolderBelowTheOutputFolder",
+     {"-o", "out"},
+     "out/sub",
+     "../victim",
+     "failed",
+     "Can't create folder out/sub: ",
+     nullptr},
+    {"OutputFolderItself", {"-o", "out"}, "out", "victim", "converted", "", "out.old/sub/X.Bbs"},
+};
+
+class SwappedFolder : public HeldRun, public ::testing::WithParamInterface<SwapCase> {};
+
+TEST_P(SwappedFolder, AfterTheWalkIsNeverFollowed) {
+  const SwapCase& swap = GetParam();
+  const Bytes screen = art_screen(71, 3000);
+  folder.write("art/sub/X.ans", screen);
+  folder.write("out/sub/OLD.Bbs", from_text("an earlier run's"));
+  folder.write("victim/X.ans", from_text("\x1B[2Jnot the walked file"));
+  folder.write("victim/X.Bbs", from_text("precious"));
+  folder.write("victim/sub/X.Bbs", from_text("precious too"));
+  std::vector<std::string> args{"convert", "-e", "1.2", "-f", "-j", "1", "--report", "report.tsv"};
+  args.insert(args.end(), swap.output_options.begin(), swap.output_options.end());
+  args.insert(args.end(), {"PIPE.ans", "art"});
+  start(args);
+  replace_with_link(swap.replaced, swap.link_target);
+  const RunResult result = finish();
+
+  EXPECT_EQ(result.signal, 0) << result;
+  EXPECT_TRUE(holds(folder, "victim/X.Bbs", from_text("precious")));
+  EXPECT_TRUE(holds(folder, "victim/sub/X.Bbs", from_text("precious too")));
+  EXPECT_FALSE(folder.read("victim/sub/sub/X.Bbs"));
+  EXPECT_EQ(temporaries_under(folder.path()), std::vector<std::string>{});
+  const Rows rows = read_report(text_of("report.tsv"));
+  EXPECT_EQ(field_of(rows, "art/sub/X.ans", "result"), swap.outcome) << text_of("report.tsv");
+  EXPECT_TRUE(field_of(rows, "art/sub/X.ans", "reason").starts_with(swap.reason))
+      << text_of("report.tsv");
+  if (swap.bbs_file != nullptr) {
+    EXPECT_TRUE(holds(folder, swap.bbs_file, convert_with_classic(classic_1_2, screen).bbs));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, SwappedFolder, ::testing::ValuesIn(swap_cases), label_name);
+
+// The rename fails (the BBS name is a folder that is not empty) and so
+// does the clean-up (the temporary was replaced by a folder meanwhile):
+// the message names the temporary that stays.
+TEST_F(HeldRun, ATemporaryThatCannotBeRemovedIsNamed) {
+  folder.write("PIPE.Bbs/KEEP", from_text("a folder under the BBS name"));
+  start({"convert", "-e", "1.2", "-f", "PIPE.ans"});
+  const std::vector<std::string> temporaries = temporaries_under(folder.path());
+  ASSERT_EQ(temporaries.size(), 1U);
+  const std::string& temporary = temporaries[0];
+  std::filesystem::remove(folder / temporary);
+  folder.write(temporary + "/KEEP", from_text("a folder under the temporary's name"));
+  const RunResult result = finish();
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_NE(result.err.find("ravlin: PIPE.ans: failed: Can't create PIPE.Bbs: "), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("; Can't remove " + temporary + ": Is a directory, which stays\n"),
+            std::string::npos)
+      << result.err;
+}
 
 }  // namespace
 }  // namespace ravlin::testing

@@ -68,6 +68,23 @@ TEST(EscapeField, TabsLineEndsBackslashesAndControlBytes) {
       {"delete", "a\x7F", "a\\x7F"},
       {"nul", std::string("a\0b", 3), "a\\x00b"},
       {"utf-8 unchanged", "\xC3\xA9t\xC3\xA9.ans", "\xC3\xA9t\xC3\xA9.ans"},
+      {"raw c1 control sequence introducer",
+       "a\x9B"
+       "2Jb",
+       "a\\x9B2Jb"},
+      {"raw c1 ends", "\x80\x9F", "\\x80\\x9F"},
+      {"c1 control as utf-8",
+       "a\xC2\x9B"
+       "2Jb",
+       "a\\xC2\\x9B2Jb"},
+      {"first and last c1 as utf-8", "\xC2\x80\xC2\x9F", R"(\xC2\x80\xC2\x9F)"},
+      {"no-break space after the c1 range", "\xC2\xA0", "\xC2\xA0"},
+      {"continuation bytes in the c1 range inside characters",
+       "\xC4\x80\xE2\x94\x80\xF0\x9F\x98\x80", "\xC4\x80\xE2\x94\x80\xF0\x9F\x98\x80"},
+      {"overlong encoding", "\xE0\x80\x9B", "\xE0\\x80\\x9B"},
+      {"character cut short", "\xE2\x94", "\xE2\\x94"},
+      {"surrogate", "\xED\xA0\x80", "\xED\xA0\\x80"},
+      {"high bytes of other code pages", "\xE9t\xE9 \xB0\xDB", "\xE9t\xE9 \xB0\xDB"},
   };
   for (const Case& c : cases) EXPECT_EQ(escape_field(c.text), c.escaped) << c.label;
 }

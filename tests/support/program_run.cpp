@@ -77,6 +77,10 @@ struct ChildStreams {
     const rlimit limit{*options.open_files_limit, *options.open_files_limit};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
   }
+  if (options.stack_limit) {
+    const rlimit limit{*options.stack_limit, *options.stack_limit};
+    if (::setrlimit(RLIMIT_STACK, &limit) != 0) ::_exit(126);
+  }
   ::execv(program, argv);
   ::_exit(127);
 }

@@ -21,6 +21,8 @@ struct RunOptions {
   std::optional<rlim_t> file_size_limit{};
   std::optional<rlim_t> address_space_limit{};  // RLIMIT_AS, in bytes
   std::optional<rlim_t> open_files_limit{};     // RLIMIT_NOFILE
+  // RLIMIT_STACK, whose soft limit is also each new thread's stack size.
+  std::optional<rlim_t> stack_limit{};
   // Standard descriptors (0, 1, 2) the program starts without.
   std::vector<int> closed_descriptors{};
   std::optional<std::filesystem::path> input_file{};   // standard input; inherited without

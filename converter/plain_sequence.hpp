@@ -2,7 +2,8 @@
 // [, at most four numbers of at most four digits with separators between
 // and around them, and a final byte 0x40 to 0x7E, all within the bytes. The
 // sequence tokenizer reads the same bytes to the same sequence when empty
-// parameters take no place; anything else is left to it.
+// parameters take no place, or when there is none (empty_parameters is
+// false); anything else is left to it.
 #pragma once
 
 #include <array>
@@ -27,6 +28,7 @@ struct PlainSequence {
   std::size_t count = 0;
   std::size_t end = 0;  // where the final byte is
   std::uint8_t final_byte = 0;
+  bool empty_parameters = false;  // a separator first or after another
 
   ControlSequence sequence() const {
     return {.numbers = {numbers.data(), count}, .final_byte = final_byte};
@@ -66,9 +68,13 @@ inline std::int16_t digits_value(const std::uint8_t* bytes, std::size_t count) {
 
 #if defined(__SSE2__)
 
+// The bytes from bytes[esc] that reading a plain sequence may load, within
+// the bytes or not.
+inline constexpr std::size_t plain_sequence_reach = 32;
+
 // Reads the plain sequence at bytes[esc], an ESC, into sequence; false when
-// the bytes there have another shape. bytes must be readable for 32 bytes
-// past size.
+// the bytes there have another shape. bytes[esc] to bytes[esc +
+// plain_sequence_reach - 1] must be readable.
 inline bool read_plain_sequence(const std::uint8_t* bytes, std::size_t size, std::size_t esc,
                                 PlainSequence& sequence) {
   constexpr std::size_t lanes = 16;
@@ -85,6 +91,10 @@ inline bool read_plain_sequence(const std::uint8_t* bytes, std::size_t size, std
   const std::size_t end = esc + 2 + length;
   if (length == lanes || end >= size || !plain::is_final(bytes[end])) return false;
   const std::uint32_t in_sequence = digit_mask & ((std::uint32_t{1} << length) - 1);
+  const std::uint32_t separator_mask =
+      parameter_mask & ~digit_mask & ((std::uint32_t{1} << length) - 1);
+  sequence.empty_parameters =
+      ((separator_mask & 1) | (separator_mask & (separator_mask >> 1))) != 0;
   std::uint32_t starts = in_sequence & ~(in_sequence << 1);
   std::size_t count = 0;
   for (; starts != 0; starts &= starts - 1) {
@@ -107,8 +117,10 @@ inline bool read_plain_sequence(const std::uint8_t* bytes, std::size_t size, std
   if (esc + 1 >= size || bytes[esc + 1] != plain::introducer) return false;
   std::size_t at = esc + 2;
   std::size_t count = 0;
+  sequence.empty_parameters = false;
   while (at < size && (plain::is_digit(bytes[at]) || bytes[at] == plain::separator)) {
     if (bytes[at] == plain::separator) {
+      if (at == esc + 2 || bytes[at - 1] == plain::separator) sequence.empty_parameters = true;
       ++at;
       continue;
     }

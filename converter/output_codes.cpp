@@ -41,7 +41,7 @@ void write_repeat(ByteSink& sink, std::uint8_t byte, std::size_t run) {
 // A move is written a batch of commands at a time, not a command at a time:
 // a whole batch is stored, of which the move takes what it needs.
 void write_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count) {
-  constexpr unsigned batch = ByteSink::spare_room / 2;
+  constexpr std::size_t batch = ByteSink::spare_room / 2;
   using Batch = std::array<std::uint8_t, 2 * batch>;
   static constexpr std::array<Batch, code::code_7 + 1> batches = [] {
     std::array<Batch, code::code_7 + 1> all{};

@@ -9,6 +9,13 @@
 //       same art with lines within its reads and no cursor save
 //   lenient/art_mix/1.2, lenient/art_mix/1.1
 //       the same art under the lenient rules of the front-end
+//   faithful/art_mix/1.2
+//       the 1.2 art under the faithful rules, drawn and written cell by cell
+//   size/RULES/INPUT/SIZE
+//       edition 1.2's rules over 4 KiB, 64 KiB, 1 MiB and 256 MiB of the
+//       1.2 art mix and of plain text, and the faithful rules over the art:
+//       each conversion with a converter of its own (its setting up counts
+//       at 4 KiB), the input outgrowing the caches at 256 MiB
 //
 // Bytes per second count the input; the counter out/in is the size of the
 // BBS output over the input.
@@ -25,6 +32,7 @@
 
 namespace {
 
+using ravlin::converter::EditionProfile;
 using ravlin::testing::CountingDrain;
 using ravlin::testing::Random;
 
@@ -52,15 +60,35 @@ const std::string& art_mix() {
   return art;
 }
 
-void convert_all(const ravlin::converter::EditionProfile& profile, const std::string& input,
-                 CountingDrain& drain) {
+// size bytes of whole lines of input: its start up to a line end, or the
+// input over and over.
+std::string sized(const std::string& input, std::size_t size) {
+  if (size <= input.size()) return input.substr(0, input.rfind('\n', size - 1) + 1);
+  std::string bytes;
+  bytes.reserve(size);
+  while (bytes.size() + input.size() <= size) bytes += input;
+  return bytes;
+}
+
+template <std::size_t size>
+const std::string& sized_art() {
+  static const std::string art = sized(art_mix<ravlin::testing::art_for_1_2>(), size);
+  return art;
+}
+
+template <std::size_t size>
+const std::string& sized_text() {
+  static const std::string text = sized(plain_text(), size);
+  return text;
+}
+
+void convert_all(const EditionProfile& profile, const std::string& input, CountingDrain& drain) {
   static const ravlin::testing::Feeding feeding = ravlin::testing::pieces_of(piece, piece);
   ravlin::testing::InMemoryConversion conversion(profile, drain, feeding);
   conversion.run({reinterpret_cast<const std::uint8_t*>(input.data()), input.size()});
 }
 
-void run(benchmark::State& state, const ravlin::converter::EditionProfile& profile,
-         const std::string& input) {
+void run(benchmark::State& state, const EditionProfile& profile, const std::string& input) {
   CountingDrain drain;
   try {
     convert_all(profile, input, drain);  // a parse error would make the figures meaningless
@@ -79,32 +107,46 @@ void run(benchmark::State& state, const ravlin::converter::EditionProfile& profi
   state.counters["out/in"] = static_cast<double>(drain.written) / bytes_in;
 }
 
+struct Benchmark {
+  const char* name;
+  const EditionProfile& profile;
+  const std::string& (*input)();
+};
+
 void register_all() {
   using ravlin::editions::edition_1_1;
   using ravlin::editions::edition_1_2;
-  static const ravlin::converter::EditionProfile lenient_1_2 =
-      ravlin::converter::lenient(edition_1_2);
-  static const ravlin::converter::EditionProfile lenient_1_1 =
-      ravlin::converter::lenient(edition_1_1);
+  static const EditionProfile lenient_1_2 = ravlin::converter::lenient(edition_1_2);
+  static const EditionProfile lenient_1_1 = ravlin::converter::lenient(edition_1_1);
+  static const EditionProfile faithful = ravlin::converter::faithful(edition_1_2);
   using ravlin::testing::art_for_1_1;
   using ravlin::testing::art_for_1_2;
-  const struct {
-    const char* name;
-    const ravlin::converter::EditionProfile& profile;
-    const std::string& (*input)();
-  } benchmarks[] = {
+  constexpr std::size_t kib = 1024;
+  constexpr std::size_t mib = kib * kib;
+  static const Benchmark benchmarks[] = {
       {"convert/plain_text/1.2", edition_1_2, plain_text},
       {"convert/art_mix/1.2", edition_1_2, art_mix<art_for_1_2>},
       {"convert/plain_text/1.1", edition_1_1, plain_text},
       {"convert/art_mix/1.1", edition_1_1, art_mix<art_for_1_1>},
       {"lenient/art_mix/1.2", lenient_1_2, art_mix<art_for_1_2>},
       {"lenient/art_mix/1.1", lenient_1_1, art_mix<art_for_1_1>},
+      {"faithful/art_mix/1.2", faithful, art_mix<art_for_1_2>},
+      {"size/1.2/art_mix/4K", edition_1_2, sized_art<4 * kib>},
+      {"size/1.2/art_mix/64K", edition_1_2, sized_art<64 * kib>},
+      {"size/1.2/art_mix/1M", edition_1_2, sized_art<mib>},
+      {"size/1.2/art_mix/256M", edition_1_2, sized_art<256 * mib>},
+      {"size/1.2/plain_text/4K", edition_1_2, sized_text<4 * kib>},
+      {"size/1.2/plain_text/64K", edition_1_2, sized_text<64 * kib>},
+      {"size/1.2/plain_text/1M", edition_1_2, sized_text<mib>},
+      {"size/1.2/plain_text/256M", edition_1_2, sized_text<256 * mib>},
+      {"size/faithful/art_mix/4K", faithful, sized_art<4 * kib>},
+      {"size/faithful/art_mix/64K", faithful, sized_art<64 * kib>},
+      {"size/faithful/art_mix/1M", faithful, sized_art<mib>},
+      {"size/faithful/art_mix/256M", faithful, sized_art<256 * mib>},
   };
-  for (const auto& b : benchmarks) {
-    benchmark::RegisterBenchmark(b.name,
-                                 [&profile = b.profile, input = b.input](benchmark::State& state) {
-                                   run(state, profile, input());
-                                 });
+  for (const Benchmark& b : benchmarks) {
+    benchmark::RegisterBenchmark(
+        b.name, [&b](benchmark::State& state) { run(state, b.profile, b.input()); });
   }
 }
 

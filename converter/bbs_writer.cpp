@@ -57,7 +57,10 @@ ShownCell BbsWriter::shown(std::size_t row, std::size_t column) const {
 }
 
 bool BbsWriter::shows(std::size_t row, std::size_t column, const ShownCell& cell) const {
-  const ShownCell now = shown(row, column);
+  return looks_same(shown(row, column), cell);
+}
+
+bool BbsWriter::looks_same(const ShownCell& now, const ShownCell& cell) {
   if (is_blank(now.glyph) && is_blank(cell.glyph)) return now.background == cell.background;
   return now.glyph == cell.glyph && now.foreground == cell.foreground &&
          now.background == cell.background && now.blink == cell.blink;
@@ -83,7 +86,35 @@ void BbsWriter::reach(std::size_t row) {
   rows_.resize(row + 1, fresh);
 }
 
+// Most glyphs of art land where the cursor is, in the pen's colours, on a
+// row already drawn on: then only the glyph is put there. False, having
+// done nothing, in every other case.
+inline bool BbsWriter::draw_in_place(std::size_t row, std::size_t column, const ShownCell& cell) {
+  if (row != row_ || column != column_ || wrap_pending_ || row >= rows_.size()) return false;
+  const Row& line = rows_[row];
+  if (line.cleared < clears_ || line.cells.empty()) return false;
+  const bool blank = is_blank(cell.glyph);
+  const bool pen_fits = pen_.background == cell.background &&
+                        (blank || (pen_.foreground == cell.foreground && pen_.blink == cell.blink));
+  if (!pen_fits) return false;
+  if (!looks_same(line.cells[column], cell)) put_glyph(cell.glyph == 0x00 ? ' ' : cell.glyph);
+  return true;
+}
+
 void BbsWriter::draw(std::size_t row, std::size_t column, const ShownCell& cell) {
+  if (!draw_in_place(row, column, cell)) draw_elsewhere(row, column, cell);
+}
+
+void BbsWriter::draw_span(std::size_t row, std::size_t column, std::span<const std::uint8_t> glyphs,
+                          ShownCell colours) {
+  for (const std::uint8_t glyph : glyphs) {
+    colours.glyph = glyph;
+    if (!draw_in_place(row, column, colours)) draw_elsewhere(row, column, colours);
+    ++column;
+  }
+}
+
+void BbsWriter::draw_elsewhere(std::size_t row, std::size_t column, const ShownCell& cell) {
   reach(row);
   if (shows(row, column, cell)) return;
   go_to_cell(row, column);

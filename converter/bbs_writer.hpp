@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "converter/byte_sink.hpp"
@@ -30,6 +31,10 @@ class BbsWriter {
   // Makes the cell at row and column show cell; nothing when it already
   // does. The row must have been reached by the screen being copied.
   void draw(std::size_t row, std::size_t column, const ShownCell& cell);
+  // Draws glyphs in the colours of colours from column on, all before the
+  // last column of row.
+  void draw_span(std::size_t row, std::size_t column, std::span<const std::uint8_t> glyphs,
+                 ShownCell colours);
   // Blanks in background from column first to last (included) of row.
   void blank(std::size_t row, std::size_t first, std::size_t last, std::uint8_t background);
   // Clears the screen of rows rows to blanks in background, cursor home.
@@ -49,8 +54,12 @@ class BbsWriter {
     bool blink = false;
   };
 
+  void draw_elsewhere(std::size_t row, std::size_t column, const ShownCell& cell);
+  bool draw_in_place(std::size_t row, std::size_t column, const ShownCell& cell);
   ShownCell shown(std::size_t row, std::size_t column) const;
   bool shows(std::size_t row, std::size_t column, const ShownCell& cell) const;
+  // Whether a terminal showing now looks as if it showed cell.
+  static bool looks_same(const ShownCell& now, const ShownCell& cell);
   ShownCell& cell_at(std::size_t row, std::size_t column);
   void reach(std::size_t row);
   void go_to_cell(std::size_t row, std::size_t column);

@@ -7,7 +7,7 @@ namespace ravlin::converter {
 ByteSink::ByteSink(Drain& drain, std::size_t capacity)
     : drain_(drain),
       capacity_(std::max(capacity, command_room)),
-      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity_)) {}
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity_ + spare_room)) {}
 
 void ByteSink::flush() {
   if (used_ == 0) return;

@@ -26,6 +26,9 @@ class ByteSink {
   static constexpr std::size_t default_capacity = std::size_t{64} * 1024;
   // The longest command; a sink never holds less.
   static constexpr std::size_t command_room = 4;
+  // Bytes behind the buffer that a writer may store into past what it
+  // takes, so that it can store whole vectors; what follows overwrites them.
+  static constexpr std::size_t spare_room = 64;
 
   explicit ByteSink(Drain& drain, std::size_t capacity = default_capacity);
   ByteSink(const ByteSink&) = delete;
@@ -46,8 +49,20 @@ class ByteSink {
     }
   }
 
-  // Room for the count bytes of one command, which the caller stores there.
-  // count is at most command_room.
+  // count bytes from bytes, which can be read for spare_room bytes from
+  // there whatever count is; a short count is copied as one block.
+  void write_over(const std::uint8_t* bytes, std::size_t count) {
+    if (count <= capacity_ - used_ && count <= spare_room) {
+      std::memcpy(buffer_.get() + used_, bytes, spare_room);
+      used_ += count;
+    } else {
+      write(bytes, count);
+    }
+  }
+
+  // Room for the count bytes of one command, which the caller stores there
+  // (and may store up to spare_room bytes past them). count is at most
+  // command_room, or at most capacity().
   std::uint8_t* take(std::size_t count) {
     if (capacity_ - used_ < count) flush();
     std::uint8_t* const room = buffer_.get() + used_;
@@ -56,6 +71,8 @@ class ByteSink {
   }
 
   void flush();
+
+  std::size_t capacity() const { return capacity_; }
 
  private:
   void write_slow(const std::uint8_t* bytes, std::size_t count);

@@ -3,8 +3,10 @@
 #include <limits>
 
 #include "converter/input_codes.hpp"
+#include "converter/literal_scan.hpp"
 #include "converter/output_codes.hpp"
 #include "converter/parse_error.hpp"
+#include "converter/plain_sequence.hpp"
 #include "converter/readable_sequence.hpp"
 
 namespace ravlin::converter {
@@ -15,24 +17,6 @@ constexpr std::size_t edition_numbers = 4;
 
 constexpr bool is_final(std::uint8_t b) {
   return b >= 0x40 && b <= 0x7E;
-}
-
-bool is_input_code(std::uint8_t b) {
-  return b == input::end_of_read || b == input::end_of_input || b == input::escape;
-}
-
-// True when read[at] is an input code or the first of five equal bytes.
-bool needs_attention(std::span<const std::uint8_t> read, std::size_t at) {
-  const std::uint8_t b = read[at];
-  if (is_input_code(b)) return true;
-  return at + code::min_repeat <= read.size() && b == read[at + 1] && b == read[at + 2] &&
-         b == read[at + 3] && b == read[at + 4];
-}
-
-// The first position from at on that needs attention, or the read's size.
-std::size_t find_attention(std::span<const std::uint8_t> read, std::size_t at) {
-  while (at < read.size() && !needs_attention(read, at)) ++at;
-  return at;
 }
 
 // The end of the run of bytes equal to read[at].
@@ -91,8 +75,8 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
   }
   while (at < read.size()) {
     // Everything up to the next byte that needs a decision is a literal.
-    const std::size_t next = find_attention(read, at);
-    sink_.write(read.data() + at, next - at);
+    const std::size_t next = find_attention(read.data(), read.size(), at);
+    sink_.write_over(read.data() + at, next - at);
     if (next == read.size()) break;
     const std::uint8_t b = read[next];
     switch (b) {
@@ -110,6 +94,11 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
 }
 
 std::size_t EditionConversion::parse_escape(std::span<const std::uint8_t> read, std::size_t esc) {
+  PlainSequence plain;
+  if (read_plain_sequence(read.data(), read.size(), esc, plain) &&
+      translator_.knows(plain.final_byte)) {
+    return translated(read, translator_.translate(plain.sequence()), plain.end);
+  }
   std::size_t at = 0;
   const SequenceTokenizer::Token token = tokenizer_.start(read, esc, at);
   return take_token(read, token, at);
@@ -145,7 +134,12 @@ std::size_t EditionConversion::end_sequence(std::span<const std::uint8_t> read, 
       return at + 1;
     }
   }
-  switch (translator_.translate(sequence)) {
+  return translated(read, translator_.translate(sequence), at);
+}
+
+std::size_t EditionConversion::translated(std::span<const std::uint8_t> read,
+                                          EditionTranslator::Result result, std::size_t at) {
+  switch (result) {
     case EditionTranslator::Result::translated: return at + 1;
     case EditionTranslator::Result::unknown: fail(ParseError::Kind::unknown_command, read, at);
     case EditionTranslator::Result::ends_read: return read.size();

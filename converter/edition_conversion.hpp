@@ -23,7 +23,8 @@ class EditionConversion {
   EditionConversion(const EditionProfile& profile, ByteSink& sink);
 
   // Counts the read and converts it; false at the end-of-input byte.
-  // Throws ParseError.
+  // The read must be readable for ReadCutter::readable_past_end bytes past
+  // its end. Throws ParseError.
   bool take_read(std::span<const std::uint8_t> read);
   // The input has ended (after its last read).
   void finish();
@@ -42,6 +43,9 @@ class EditionConversion {
   std::size_t take_token(std::span<const std::uint8_t> read, SequenceTokenizer::Token token,
                          std::size_t at);
   std::size_t end_sequence(std::span<const std::uint8_t> read, std::size_t at);
+  // Where scanning goes on after the sequence ending at read[at] came to result.
+  std::size_t translated(std::span<const std::uint8_t> read, EditionTranslator::Result result,
+                         std::size_t at);
   void drop_sequence(std::span<const std::uint8_t> read, std::size_t end, DropReason reason);
   [[noreturn]] void fail(ParseError::Kind kind, std::span<const std::uint8_t> read,
                          std::size_t at) const;

@@ -9,6 +9,7 @@
 #include "converter/faithful_colours.hpp"
 #include "converter/faithful_commands.hpp"
 #include "converter/input_codes.hpp"
+#include "converter/plain_sequence.hpp"
 
 namespace ravlin::converter {
 
@@ -88,10 +89,7 @@ bool FaithfulConversion::feed(std::span<const std::uint8_t> bytes) {
   while (at < bytes.size() && !ended_) {
     const std::uint8_t b = bytes[at];
     switch (byte_classes[b]) {
-      case ByteClass::glyph:
-        draw(b);
-        ++at;
-        break;
+      case ByteClass::glyph: at = draw_glyphs(bytes, at); break;
       case ByteClass::control:
         take_control(b);
         ++at;
@@ -102,6 +100,10 @@ bool FaithfulConversion::feed(std::span<const std::uint8_t> bytes) {
         break;
       case ByteClass::end_of_input: ended_ = true; break;
       case ByteClass::escape: {
+        if (const std::size_t plain = plain_sequence(bytes, at); plain != 0) {
+          at = plain;
+          break;
+        }
         std::size_t next = 0;
         const SequenceTokenizer::Token token = tokenizer_.start(bytes, at, next);
         at = take_token(bytes, token, next);
@@ -136,6 +138,20 @@ std::size_t FaithfulConversion::take_token(std::span<const std::uint8_t> bytes,
   }
   if (!execute(sequence)) drop_sequence(bytes, at + 1, DropReason::untranslated);
   return at + 1;
+}
+
+// The plain sequence at bytes[esc] drawn, when there is one that changes
+// the screen; returns where scanning goes on, or 0 to leave the sequence to
+// the tokenizer.
+std::size_t FaithfulConversion::plain_sequence(std::span<const std::uint8_t> bytes,
+                                               std::size_t esc) {
+  PlainSequence plain;
+  if (bytes.size() - esc < plain_sequence_reach ||
+      !read_plain_sequence(bytes.data(), bytes.size(), esc, plain) || plain.empty_parameters ||
+      !execute(plain.sequence())) {
+    return 0;
+  }
+  return plain.end + 1;
 }
 
 // ESC and a byte other than "[": with intermediates and a final byte it is
@@ -208,6 +224,24 @@ void FaithfulConversion::take_control(std::uint8_t byte) {
   }
 }
 
+// The glyphs from bytes[at] up to the next byte of another class, those
+// before the last column as one span; returns where drawing goes on.
+std::size_t FaithfulConversion::draw_glyphs(std::span<const std::uint8_t> bytes, std::size_t at) {
+  std::size_t end = at + 1;
+  while (end < bytes.size() && byte_classes[bytes[end]] == ByteClass::glyph) ++end;
+  while (at < end && !ended_) {
+    if (wrap_pending_ || column_ == last_column) {
+      draw(bytes[at++]);
+      continue;
+    }
+    const std::size_t span = std::min(last_column - column_, end - at);
+    writer_.draw_span(row_, column_, bytes.subspan(at, span), pen_colours_);
+    column_ += span;
+    at += span;
+  }
+  return at;
+}
+
 // A glyph where the cursor is; after the last column the cursor waits there
 // and the next glyph goes on to the next row, unless wrapping is off.
 void FaithfulConversion::draw(std::uint8_t glyph) {
@@ -270,13 +304,17 @@ void FaithfulConversion::erase_line(int mode) {
 // reverse swaps the two, and a bright background shows as its dark form,
 // the nearest a BBS terminal has.
 ShownCell FaithfulConversion::pen_cell(std::uint8_t glyph) const {
+  return {glyph, pen_colours_.foreground, pen_colours_.background, pen_colours_.blink};
+}
+
+ShownCell FaithfulConversion::colours_of(const Pen& pen) {
   std::uint8_t foreground =
-      pen_.foreground < 0 ? colour::white : static_cast<std::uint8_t>(pen_.foreground);
-  if (pen_.bold) foreground |= colour::bright;
+      pen.foreground < 0 ? colour::white : static_cast<std::uint8_t>(pen.foreground);
+  if (pen.bold) foreground |= colour::bright;
   std::uint8_t background =
-      pen_.background < 0 ? colour::black : static_cast<std::uint8_t>(pen_.background);
-  if (pen_.reverse) std::swap(foreground, background);
-  return {glyph, foreground, static_cast<std::uint8_t>(background & ~colour::bright), pen_.blink};
+      pen.background < 0 ? colour::black : static_cast<std::uint8_t>(pen.background);
+  if (pen.reverse) std::swap(foreground, background);
+  return {' ', foreground, static_cast<std::uint8_t>(background & ~colour::bright), pen.blink};
 }
 
 std::uint8_t FaithfulConversion::pen_background() const {
@@ -297,6 +335,7 @@ void FaithfulConversion::apply_sgr(const ControlSequence& sequence) {
                                                     static_cast<std::uint8_t>(part.colour[1]),
                                                     static_cast<std::uint8_t>(part.colour[2]));
   });
+  pen_colours_ = colours_of(pen_);
 }
 
 void FaithfulConversion::apply_effect(SgrEffect effect) {

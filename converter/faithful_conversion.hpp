@@ -53,12 +53,16 @@ class FaithfulConversion {
 
   std::size_t take_token(std::span<const std::uint8_t> bytes, SequenceTokenizer::Token token,
                          std::size_t at);
+  std::size_t plain_sequence(std::span<const std::uint8_t> bytes, std::size_t esc);
   std::size_t after_escape(std::span<const std::uint8_t> bytes, std::size_t at);
   std::size_t in_escape_sequence(std::span<const std::uint8_t> bytes, std::size_t at);
   bool execute(const ControlSequence& sequence);
   void take_control(std::uint8_t byte);
+  std::size_t draw_glyphs(std::span<const std::uint8_t> bytes, std::size_t at);
   void draw(std::uint8_t glyph);
   ShownCell pen_cell(std::uint8_t glyph) const;
+  // The colours a glyph drawn with pen shows in.
+  static ShownCell colours_of(const Pen& pen);
   std::uint8_t pen_background() const;
   void move_to(std::size_t row, std::size_t column);
   void erase_display(int mode);
@@ -72,6 +76,7 @@ class FaithfulConversion {
   SequenceTokenizer tokenizer_;
   DroppedTally dropped_;
   Pen pen_;
+  ShownCell pen_colours_ = colours_of(pen_);  // kept with pen_
   std::size_t row_ = 0;
   std::size_t column_ = 0;
   bool wrap_pending_ = false;

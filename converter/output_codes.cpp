@@ -1,6 +1,7 @@
 #include "converter/output_codes.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace ravlin::converter {
 
@@ -37,17 +38,29 @@ void write_repeat(ByteSink& sink, std::uint8_t byte, std::size_t run) {
   put_repeat(sink, byte, run);
 }
 
-// A long move is written a batch of commands at a time, not a command at a
-// time.
+// A move is written a batch of commands at a time, not a command at a time:
+// a whole batch is stored, of which the move takes what it needs.
 void write_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count) {
-  constexpr unsigned batch = 32;
-  std::uint8_t commands[2 * batch];
-  for (std::size_t i = 0; i < std::min(count, batch); ++i) {
-    commands[2 * i] = code::video;
-    commands[2 * i + 1] = cursor_code;
+  constexpr std::size_t batch = ByteSink::spare_room / 2;
+  using Batch = std::array<std::uint8_t, 2 * batch>;
+  static constexpr std::array<Batch, code::code_7 + 1> batches = [] {
+    std::array<Batch, code::code_7 + 1> all{};
+    for (std::size_t c = 0; c < all.size(); ++c) {
+      for (std::size_t i = 0; i < batch; ++i) {
+        all[c][2 * i] = code::video;
+        all[c][2 * i + 1] = static_cast<std::uint8_t>(c);
+      }
+    }
+    return all;
+  }();
+  const Batch& commands = batches[cursor_code];
+  for (; count > batch; count -= batch) sink.write(commands.data(), commands.size());
+  const std::size_t bytes = std::size_t{2} * count;
+  if (bytes <= sink.capacity()) {
+    std::memcpy(sink.take(bytes), commands.data(), commands.size());
+  } else {
+    sink.write(commands.data(), bytes);
   }
-  for (; count > batch; count -= batch) sink.write(commands, sizeof commands);
-  sink.write(commands, std::size_t{2} * count);
 }
 
 }  // namespace ravlin::converter

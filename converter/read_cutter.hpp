@@ -1,6 +1,11 @@
 // Cuts a stream fed in pieces of any size into reads, as a reader that takes
 // the input one line at a time would: up to and including a line feed, at
 // most one read's size.
+//
+// Every read it passes on can be read for readable_past_end bytes past its
+// end (those bytes are not the read's), so that a scan of the read may load
+// whole vectors: a read within the last of the fed bytes is passed on from a
+// copy of its own.
 #pragma once
 
 #include <algorithm>
@@ -17,9 +22,11 @@ namespace ravlin::converter {
 
 class ReadCutter {
  public:
+  static constexpr std::size_t readable_past_end = 64;
+
   explicit ReadCutter(std::size_t read_size)
       : read_size_(read_size),
-        pending_(std::make_unique_for_overwrite<std::uint8_t[]>(read_size)) {}
+        pending_(std::make_unique_for_overwrite<std::uint8_t[]>(read_size + readable_past_end)) {}
 
   // pass(read) takes each complete read, in order, and returns false to
   // stop; feed then returns false too. A read cut short by the end of the
@@ -47,7 +54,7 @@ class ReadCutter {
         pending_size_ = left;
         return true;
       }
-      if (!pass(std::span<const std::uint8_t>(next, take))) return false;
+      if (!pass(readable_read(next, take, left))) return false;
       next += take;
       left -= take;
     }
@@ -65,6 +72,15 @@ class ReadCutter {
   bool holds_read() const { return pending_size_ > 0; }
 
  private:
+  // The read of size bytes at bytes, of the available left, where it can
+  // be read for readable_past_end bytes more.
+  std::span<const std::uint8_t> readable_read(const std::uint8_t* bytes, std::size_t size,
+                                              std::size_t available) {
+    if (available - size >= readable_past_end) return {bytes, size};
+    std::memcpy(pending_.get(), bytes, size);
+    return {pending_.get(), size};
+  }
+
   // Length of the read that starts at bytes: up to and including the first
   // line feed, at most size bytes. Zero when the read is not complete yet.
   static std::size_t complete_read(const std::uint8_t* bytes, std::size_t available,

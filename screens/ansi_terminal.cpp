@@ -346,6 +346,11 @@ void AnsiTerminal::Emulator::move_cursor(VTermPos at) {
 void AnsiTerminal::Emulator::erase(VTermRect rect) {
   if (screen.overflowed()) return;
   const Cell blank{' ', pen_cell.foreground, pen_cell.background, false};
+  if (rect.start_col == 0 && rect.end_col == columns) {  // whole rows, a clear's
+    screen.blank_rows(static_cast<std::size_t>(rect.start_row),
+                      static_cast<std::size_t>(rect.end_row), blank);
+    return;
+  }
   const int end_row = std::min(rect.end_row, static_cast<int>(screen.rows()));
   for (int row = rect.start_row; row < end_row; ++row) {
     for (int column = rect.start_col; column < rect.end_col; ++column) {

@@ -80,8 +80,11 @@ struct AnsiTerminal::Emulator {
   Emulator& operator=(Emulator&&) = delete;
 
   void take(std::uint8_t byte);
+  void start_sequence();
   void take_in_sequence(std::uint8_t byte);
-  void end_sequence(std::uint8_t final_byte);
+  void take_in_escape(std::uint8_t byte);
+  void end_sequence(long rows_down);
+  void end_device_control();
   void end_control_sequence(std::uint8_t final_byte);
 
   void flush_text();
@@ -147,14 +150,20 @@ struct AnsiTerminal::Emulator {
   bool ended = false;
 
   // The input not yet handed to libvterm: a run of text, or the escape
-  // sequence being read.
-  enum class Reading { text, escape, control_sequence };
+  // sequence being read: ESC and what follows, ESC [ and its parameters, or
+  // ESC P and the command of a device control string.
+  enum class Reading { text, escape, control_sequence, device_control };
   Reading reading = Reading::text;
   std::string text;
   std::size_t text_line_feeds = 0;
   std::size_t text_columns = 0;  // glyphs, and tabs as eight
   std::string sequence;
   std::size_t sequence_line_feeds = 0;
+  bool escape_intermediate = false;  // ESC, then a byte from 0x20 to 0x2F
+  // libvterm repeats the last glyph it drew for ESC [ b, and loops for ever
+  // when it has drawn none.
+  bool glyph_to_repeat = false;
+  bool aligning = false;  // ESC # 8 fills the screen with E, and repeats none
   VTermPos saved{0, 0};
 
   struct Pen {
@@ -169,6 +178,26 @@ struct AnsiTerminal::Emulator {
 };
 
 namespace {
+
+// A sequence's bytes without the controls among them, and the controls.
+std::string without_controls(std::string_view bytes) {
+  std::string kept;
+  for (const char c : bytes) {
+    if (!is_control(static_cast<std::uint8_t>(c))) kept += c;
+  }
+  return kept;
+}
+
+std::string controls_of(std::string_view bytes) {
+  std::string kept;
+  for (const char c : bytes) {
+    if (is_control(static_cast<std::uint8_t>(c))) kept += c;
+  }
+  return kept;
+}
+
+// A device control string command libvterm does nothing for.
+constexpr char ignored_device_control = 'z';
 
 // The first parameter of a control sequence (the bytes after ESC [ and
 // before the final byte), or fallback when there is none.
@@ -185,6 +214,59 @@ long first_parameter(std::string_view parameters, long fallback) {
 
 bool has_leader(std::string_view parameters) {
   return !parameters.empty() && parameters.front() >= '<' && parameters.front() <= '?';
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool is_argument_byte(char c) {
+  return is_digit(c) || c == ';' || c == ':';
+}
+
+bool is_control_char(char c) {
+  return is_control(static_cast<std::uint8_t>(c));
+}
+
+// libvterm keeps up to 16 arguments of a control sequence and no more,
+// but writes past them when there are more; nor does it check how large one
+// grows. A sequence's arguments past the 16th are dropped here, and each is
+// held to largest_argument, far beyond any row, column or count a screen
+// can use. Controls among them stay, in their order.
+constexpr std::size_t most_arguments = 16;
+constexpr long largest_argument = 65535;
+
+std::string capped_arguments(std::string_view sequence) {
+  std::size_t at = sequence.find('[') + 1;  // after ESC, controls and [
+  std::string capped(sequence.substr(0, at));
+  for (; at < sequence.size(); ++at) {  // the leader
+    const char c = sequence[at];
+    if (!is_control_char(c) && (c < '<' || c > '?')) break;
+    capped += c;
+  }
+  std::size_t arguments = 1;
+  long value = -1;  // no digit yet
+  const auto end_argument = [&] {
+    if (value >= 0) capped += std::to_string(value);
+    value = -1;
+  };
+  for (; at < sequence.size(); ++at) {
+    const char c = sequence[at];
+    if (is_control_char(c)) {
+      capped += c;
+    } else if (is_digit(c)) {
+      if (arguments <= most_arguments)
+        value = std::min(std::max(value, 0L) * 10 + (c - '0'), largest_argument);
+    } else if (c == ';' || c == ':') {
+      end_argument();
+      if (++arguments <= most_arguments) capped += c;
+    } else {
+      break;
+    }
+  }
+  end_argument();
+  capped += sequence.substr(at);
+  return capped;
 }
 
 }  // namespace
@@ -209,9 +291,7 @@ void AnsiTerminal::Emulator::take(std::uint8_t byte) {
   }
   if (byte == converter::input::escape) {
     flush_text();
-    sequence.assign(1, static_cast<char>(converter::input::escape));
-    sequence_line_feeds = 0;
-    reading = Reading::escape;
+    start_sequence();
     return;
   }
   if (byte == converter::input::line_feed) ++text_line_feeds;
@@ -220,44 +300,80 @@ void AnsiTerminal::Emulator::take(std::uint8_t byte) {
   if (text.size() >= largest_write - 4) flush_text();
 }
 
-// Inside ESC ... or ESC [ ...: the bytes go to libvterm as they are read,
-// controls among them included, and the sequence is looked at when its
-// final byte arrives.
+void AnsiTerminal::Emulator::start_sequence() {
+  sequence.assign(1, static_cast<char>(converter::input::escape));
+  sequence_line_feeds = 0;
+  escape_intermediate = false;
+  reading = Reading::escape;
+}
+
+// Inside ESC ..., ESC [ ... or ESC P ...: the bytes go to libvterm as they
+// are read, controls among them included (libvterm obeys those at once),
+// and the sequence is looked at when its final byte arrives.
 void AnsiTerminal::Emulator::take_in_sequence(std::uint8_t byte) {
   if (byte == converter::input::escape) {  // a new sequence cuts this one off
     pass_sequence();
-    sequence.assign(1, static_cast<char>(converter::input::escape));
+    start_sequence();
     return;
   }
   if (byte == converter::input::line_feed) ++sequence_line_feeds;
   append(sequence, byte);
   if (is_control(byte)) return;
-  const bool intermediate = byte >= 0x20 && byte <= 0x2F;
   if (reading == Reading::escape) {
-    if (byte == '[' && sequence.size() == 2) {
-      reading = Reading::control_sequence;
-    } else if (!intermediate) {
-      end_sequence(byte);
-    }
+    take_in_escape(byte);
     return;
   }
-  const bool parameter = byte >= 0x30 && byte <= 0x3F;
-  if (parameter || intermediate) {
-    if (sequence.size() > largest_write / 2) end_sequence(byte);  // none is that long
+  const bool final_byte = byte >= 0x40 && byte <= 0x7E;
+  if (!final_byte) {
+    if (sequence.size() > largest_write / 2) pass_sequence();  // none is that long
     return;
   }
-  end_control_sequence(byte);
+  if (reading == Reading::device_control) {
+    end_device_control();
+  } else {
+    end_control_sequence(byte);
+  }
 }
 
-// ESC and one byte: index and next line move down.
-void AnsiTerminal::Emulator::end_sequence(std::uint8_t final_byte) {
-  const long down = final_byte == 'D' || final_byte == 'E' ? 1 : 0;
-  make_room(cursor().row + 1 + down + static_cast<long>(sequence_line_feeds));
+void AnsiTerminal::Emulator::take_in_escape(std::uint8_t byte) {
+  if (byte >= 0x20 && byte <= 0x2F) {
+    escape_intermediate = true;
+  } else if (byte == '[' && !escape_intermediate) {
+    reading = Reading::control_sequence;
+  } else if (byte == 'P' && !escape_intermediate) {
+    reading = Reading::device_control;
+  } else {
+    // ESC D (index) and ESC E (next line) move down a row.
+    const bool moves_down = !escape_intermediate && (byte == 'D' || byte == 'E');
+    aligning = without_controls(sequence) == "\x1B#8";
+    end_sequence(moves_down ? 1 : 0);
+    aligning = false;
+  }
+}
+
+// An escape sequence that may move the cursor down rows_down rows, and down
+// a row for each line feed among its bytes.
+void AnsiTerminal::Emulator::end_sequence(long rows_down) {
+  make_room(cursor().row + 1 + rows_down + static_cast<long>(sequence_line_feeds));
   pass_sequence();
 }
 
+// libvterm answers ESC P $ q (a request for a setting) with text it formats
+// wrongly for some requests, reading memory it should not. The answer is
+// not shown, so the request is made one libvterm ignores; the string that
+// follows is read as before.
+void AnsiTerminal::Emulator::end_device_control() {
+  if (without_controls(sequence) == "\x1BP$q") sequence.back() = ignored_device_control;
+  end_sequence(0);
+}
+
+// Parameters are read without the controls among them, which libvterm
+// obeys where they stand.
 void AnsiTerminal::Emulator::end_control_sequence(std::uint8_t final_byte) {
-  const std::string_view parameters = std::string_view(sequence).substr(2, sequence.size() - 3);
+  sequence = capped_arguments(sequence);
+  const std::size_t first = sequence.find('[') + 1;  // controls may come before the [
+  const std::string parameters =
+      without_controls(sequence.substr(first, sequence.size() - first - 1));
   const bool plain = !has_leader(parameters);
   const long row = cursor().row;
   long rows_needed = row + 1;
@@ -268,18 +384,22 @@ void AnsiTerminal::Emulator::end_control_sequence(std::uint8_t final_byte) {
     case 'B':
     case 'E':
     case 'e': rows_needed = row + 1 + std::max(first_parameter(parameters, 1), 1L); break;
+    case 'b':
+      // Nothing to repeat: nothing is drawn.
+      if (!glyph_to_repeat && std::ranges::all_of(parameters, is_argument_byte)) {
+        sequence = controls_of(sequence);
+      }
+      break;
     case 's':
       if (plain) {
         saved = cursor();
-        sequence.clear();
-        reading = Reading::text;
-        return;
+        sequence = controls_of(sequence);
       }
       break;
     case 'u':
       if (plain) {
-        sequence =
-            "\x1B[" + std::to_string(saved.row + 1) + ';' + std::to_string(saved.col + 1) + 'H';
+        sequence = controls_of(sequence) + "\x1B[" + std::to_string(saved.row + 1) + ';' +
+                   std::to_string(saved.col + 1) + 'H';
       }
       break;
     default: break;
@@ -329,6 +449,7 @@ void AnsiTerminal::Emulator::make_room(long rows_needed) {
 // Once something went below the screen's last row, libvterm may still
 // scroll its last rows in the write under way: nothing more is drawn.
 void AnsiTerminal::Emulator::put_glyph(const VTermGlyphInfo& info, VTermPos at) {
+  glyph_to_repeat = glyph_to_repeat || !aligning;
   if (screen.overflowed()) return;
   const auto row = static_cast<std::size_t>(at.row);
   if (screen.reach(row) != row) return;  // below the last row

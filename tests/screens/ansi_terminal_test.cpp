@@ -84,6 +84,27 @@ const AnsiCase ansi_cases[] = {
      std::vector<std::string>(150, times(80, 'w')),
      {149, 79}},
     {"an escape sequence cut off at the end does nothing", "AB\x1B[3", {"AB"}, {0, 2}},
+    {"controls inside a sequence are obeyed where they stand",
+     "AB\r\nCD\x1B[\r2J",
+     {"", ""},
+     {0, 0}},
+    // What libvterm mishandles is handled before it: it would loop for ever
+    // repeating a glyph when it has drawn none, write past its 16 numbers,
+    // and read memory it should not answering ESC P $ q.
+    {"ESC[b with nothing drawn yet draws nothing", "\x1B[b", {""}, {0, 0}},
+    {"ESC[1b after a goto with nothing drawn", "\x1B[H\x1B[1b", {""}, {0, 0}},
+    {"ESC[b on a new line with nothing drawn", "\r\n\x1B[b", {"", ""}, {1, 0}},
+    {"ESC[b after a control inside the sequence", "\x1B\r[b", {""}, {0, 0}},
+    {"ESC[b after an ESC cut off", "\x1B\x1B[b", {""}, {0, 0}},
+    {"ESC[b repeats the last glyph drawn", "AB\r\n\x1B[3bC", {"AB", "BBBC"}, {1, 4}},
+    {"ESC[b stops at column 80", "A\x1B[200b", {times(80, 'A')}, {0, 79}},
+    {"more than 16 numbers in a sequence", "\x1B[" + times(40, ';') + "1mX", {"X"}, {0, 1}},
+    {"numbers too large for libvterm",
+     "\x1B[" + times(40, '9') + "CX",
+     {times(79, ' ') + "X"},
+     {0, 79}},
+    {"ESC P $ q asks for a setting and shows nothing", "\x1BP$qS\x07X", {"X"}, {0, 1}},
+    {"ESC P $ q with controls inside", "A\x1BP\r$\nq\"q\x1B\\X", {"A", "X"}, {1, 1}},
 };
 
 class AnsiTest : public ::testing::TestWithParam<AnsiCase> {};
@@ -115,6 +136,12 @@ void PrintTo(const AnsiColourCase& c, std::ostream* out) {
   *out << c.what;
 }
 
+std::string repeated(const std::string& text, std::size_t count) {
+  std::string all;
+  for (std::size_t i = 0; i < count; ++i) all += text;
+  return all;
+}
+
 const AnsiColourCase ansi_colour_cases[] = {
     {"white on black at the start", "A", {0, 0}, {'A', 7, 0, false}},
     {"red", "\x1B[31mA", {0, 0}, {'A', converter::colour::red, 0, false}},
@@ -143,6 +170,10 @@ const AnsiColourCase ansi_colour_cases[] = {
      "\x1B[44m\x1B[2J\x1B[3;1H",
      {2, 0},
      {' ', 7, 0, false}},
+    {"of more than 16 numbers, the first 16 count and no more",
+     "\x1B[31;5" + repeated(";1", 14) + ";44;7mA",
+     {0, 0},
+     {'A', 12, 0, true}},
     {"erase to the end of the line in the current colours",
      "ABC\x1B[1;2H\x1B[42m\x1B[K",
      {0, 2},

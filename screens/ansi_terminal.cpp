@@ -84,6 +84,7 @@ struct AnsiTerminal::Emulator {
   void take_in_sequence(std::uint8_t byte);
   void take_in_escape(std::uint8_t byte);
   void end_sequence(long rows_down);
+  void align();
   void end_device_control();
   void end_control_sequence(std::uint8_t final_byte);
 
@@ -163,7 +164,6 @@ struct AnsiTerminal::Emulator {
   // libvterm repeats the last glyph it drew for ESC [ b, and loops for ever
   // when it has drawn none.
   bool glyph_to_repeat = false;
-  bool aligning = false;  // ESC # 8 fills the screen with E, and repeats none
   VTermPos saved{0, 0};
 
   struct Pen {
@@ -345,10 +345,21 @@ void AnsiTerminal::Emulator::take_in_escape(std::uint8_t byte) {
   } else {
     // ESC D (index) and ESC E (next line) move down a row.
     const bool moves_down = !escape_intermediate && (byte == 'D' || byte == 'E');
-    aligning = without_controls(sequence) == "\x1B#8";
+    if (without_controls(sequence) == "\x1B#8") align();
     end_sequence(moves_down ? 1 : 0);
-    aligning = false;
   }
+}
+
+// ESC # 8 fills the screen with E in the current colours, and moves
+// nothing. libvterm would fill each of its rows, as many as it was given for
+// what may come, a glyph at a time, and take none of them as one to repeat;
+// here it fills the rows the screen has, as a clear does.
+void AnsiTerminal::Emulator::align() {
+  if (!screen.overflowed()) {
+    screen.fill_rows(0, screen.rows(),
+                     {'E', pen_cell.foreground, pen_cell.background, pen_cell.blink});
+  }
+  sequence = controls_of(sequence);
 }
 
 // An escape sequence that may move the cursor down rows_down rows, and down
@@ -449,7 +460,7 @@ void AnsiTerminal::Emulator::make_room(long rows_needed) {
 // Once something went below the screen's last row, libvterm may still
 // scroll its last rows in the write under way: nothing more is drawn.
 void AnsiTerminal::Emulator::put_glyph(const VTermGlyphInfo& info, VTermPos at) {
-  glyph_to_repeat = glyph_to_repeat || !aligning;
+  glyph_to_repeat = true;
   if (screen.overflowed()) return;
   const auto row = static_cast<std::size_t>(at.row);
   if (screen.reach(row) != row) return;  // below the last row
@@ -468,8 +479,8 @@ void AnsiTerminal::Emulator::erase(VTermRect rect) {
   if (screen.overflowed()) return;
   const Cell blank{' ', pen_cell.foreground, pen_cell.background, false};
   if (rect.start_col == 0 && rect.end_col == columns) {  // whole rows, a clear's
-    screen.blank_rows(static_cast<std::size_t>(rect.start_row),
-                      static_cast<std::size_t>(rect.end_row), blank);
+    screen.fill_rows(static_cast<std::size_t>(rect.start_row),
+                     static_cast<std::size_t>(rect.end_row), blank);
     return;
   }
   const int end_row = std::min(rect.end_row, static_cast<int>(screen.rows()));
@@ -483,24 +494,30 @@ void AnsiTerminal::Emulator::erase(VTermRect rect) {
 // Rows past the screen's are blank on black, and stay outside it.
 void AnsiTerminal::Emulator::move_rect(VTermRect destination, VTermRect source) {
   if (screen.overflowed()) return;
+  if (destination.start_col == 0 && destination.end_col == columns) {  // whole rows
+    screen.move_rows(static_cast<std::size_t>(source.start_row),
+                     static_cast<std::size_t>(source.end_row),
+                     static_cast<std::size_t>(destination.start_row));
+    return;
+  }
+  // Parts of rows: the cells are copied out first, since the two overlap.
   const auto rows_now = static_cast<int>(screen.rows());
-  const auto cell_at = [&](int row, int column) {
-    return row < rows_now
-               ? screen.at(static_cast<std::size_t>(row), static_cast<std::size_t>(column))
-               : Cell{};
-  };
+  const int end_row = std::min(destination.end_row, rows_now);
+  const int rows_up = source.start_row - destination.start_row;
+  const int columns_left = source.start_col - destination.start_col;
   std::vector<Cell> moved;
-  for (int row = source.start_row; row < source.end_row; ++row) {
-    for (int column = source.start_col; column < source.end_col; ++column) {
-      moved.push_back(cell_at(row, column));
+  for (int row = destination.start_row; row < end_row; ++row) {
+    for (int column = destination.start_col; column < destination.end_col; ++column) {
+      const int from = row + rows_up;
+      moved.push_back(from < rows_now ? screen.at(static_cast<std::size_t>(from),
+                                                  static_cast<std::size_t>(column + columns_left))
+                                      : Cell{});
     }
   }
-  std::size_t next = 0;  // source and destination have the same shape
-  for (int row = destination.start_row; row < destination.end_row; ++row) {
+  std::size_t next = 0;
+  for (int row = destination.start_row; row < end_row; ++row) {
     for (int column = destination.start_col; column < destination.end_col; ++column, ++next) {
-      if (row < rows_now) {
-        screen.at(static_cast<std::size_t>(row), static_cast<std::size_t>(column)) = moved[next];
-      }
+      screen.at(static_cast<std::size_t>(row), static_cast<std::size_t>(column)) = moved[next];
     }
   }
 }

@@ -142,7 +142,7 @@ void BbsTerminal::move_to(std::size_t row, std::size_t column) {
 }
 
 void BbsTerminal::clear() {
-  screen_.blank_rows(0, screen_.rows(), {' ', pen_.foreground, pen_.background, false});
+  screen_.fill_rows(0, screen_.rows(), {' ', pen_.foreground, pen_.background, false});
   move_to(0, 0);
 }
 

@@ -6,7 +6,7 @@ namespace ravlin::screens {
 
 namespace {
 // The first room made for blanks; it doubles as the screen grows.
-constexpr std::size_t first_blank_rows = 64;
+constexpr std::size_t first_fill_rows = 64;
 }  // namespace
 
 std::size_t Screen::add_rows(std::size_t row) {
@@ -29,17 +29,38 @@ std::size_t Screen::add_rows(std::size_t row) {
   return row;
 }
 
-void Screen::blank_rows(std::size_t first, std::size_t end, const Cell& blank) {
+void Screen::fill_rows(std::size_t first, std::size_t end, const Cell& cell) {
   end = std::min(end, rows_);
   if (first >= end) return;
   if (end - first == 1) {  // a row costs no more written at once
     Cell* const cells = settled(first);
-    std::fill(cells, cells + width, blank);
-    cells_blanked_ += width;
+    std::fill(cells, cells + width, cell);
+    cells_filled_ += width;
     return;
   }
-  if (blanks_.capacity() == 0) blanks_.reset(std::max(rows_, first_blank_rows));
-  blanks_.give(first, end, {++generation_, blank});
+  if (blanks_.capacity() == 0) blanks_.reset(std::max(rows_, first_fill_rows));
+  blanks_.give(first, end, {++generation_, cell});
+}
+
+void Screen::move_rows(std::size_t first, std::size_t end, std::size_t to) {
+  end = std::min(end, first + (rows_ - std::min(to, rows_)));  // what lands on the screen
+  if (first >= end) return;
+  const std::size_t kept_end = std::min(end, rows_);  // rows beyond come in blank
+  for (std::size_t row = first; row < kept_end; ++row) settled(row);
+  const auto cell_of = [&](std::size_t row) {
+    return cells_.begin() + static_cast<long>(row * width);
+  };
+  if (first < kept_end) {
+    if (to <= first) {
+      std::copy(cell_of(first), cell_of(kept_end), cell_of(to));
+    } else {
+      std::copy_backward(cell_of(first), cell_of(kept_end), cell_of(to + kept_end - first));
+    }
+  }
+  const std::size_t moved_end = to + (end - first);
+  std::fill(cell_of(to + (kept_end - std::min(kept_end, first))), cell_of(moved_end), Cell{});
+  std::fill(blanked_at_.begin() + static_cast<long>(to),
+            blanked_at_.begin() + static_cast<long>(moved_end), generation_);
 }
 
 Cell* Screen::settled(std::size_t row) const {
@@ -49,7 +70,7 @@ Cell* Screen::settled(std::size_t row) const {
   const RowBlanks::Blank& owed = blanks_.latest(row);
   if (owed.generation > held) {
     std::fill(cells, cells + width, owed.cell);
-    cells_blanked_ += width;
+    cells_filled_ += width;
   }
   held = generation_;
   return cells;

@@ -26,8 +26,8 @@ struct Position {
 // screen as overflowed: the terminals draw nothing more on it, and a
 // comparison says it was cut short.
 //
-// Blanking rows (a clear) costs the same however many rows it blanks: a
-// row takes its blank when it is next read or written. Reading a screen may
+// Filling rows with one cell (a clear) costs the same however many rows it
+// fills: a row takes the cell when it is next read or written. Reading a screen may
 // therefore write into it, so one screen is not read from two threads at
 // once.
 class Screen {
@@ -45,11 +45,15 @@ class Screen {
   }
 
   // Every cell of the rows from first up to end, as far as the screen has
-  // them, becomes blank. Rows added later start blank on black.
-  void blank_rows(std::size_t first, std::size_t end, const Cell& blank);
-  // The cells blanking has written so far: what clears cost, which stays
-  // within a row's cells per row the screen has and per clear.
-  std::size_t cells_blanked() const { return cells_blanked_; }
+  // them, becomes cell. Rows added later start blank on black.
+  void fill_rows(std::size_t first, std::size_t end, const Cell& cell);
+  // The cells filling has written so far: what clears cost, which stays
+  // within a row's cells per row the screen has and per fill.
+  std::size_t cells_filled() const { return cells_filled_; }
+
+  // Rows from first up to end are copied to the rows from to on, as far as
+  // the screen has those; rows the screen has not are blank on black.
+  void move_rows(std::size_t first, std::size_t end, std::size_t to);
 
   // Adds blank rows until row exists; a row past max_rows stops at the
   // last one. Returns the row that now exists.
@@ -60,16 +64,16 @@ class Screen {
 
  private:
   std::size_t add_rows(std::size_t row);
-  // The first cell of row, once the row holds the latest blank it was given.
+  // The first cell of row, once the row holds the latest fill it was given.
   Cell* settled(std::size_t row) const;
   void settle_every_row() const;
 
-  // Rows' cells and, for each row, the blank generation it holds.
+  // Rows' cells and, for each row, the fill generation it holds.
   mutable std::vector<Cell> cells_;
   mutable std::vector<std::uint64_t> blanked_at_;
-  mutable std::size_t cells_blanked_ = 0;
-  RowBlanks blanks_;              // blanks given and not yet taken
-  std::uint64_t generation_ = 0;  // blank_rows calls that used blanks_
+  mutable std::size_t cells_filled_ = 0;
+  RowBlanks blanks_;              // fills given and not yet taken
+  std::uint64_t generation_ = 0;  // fill_rows calls that used blanks_
   std::size_t rows_ = 1;
   bool overflowed_ = false;
 };

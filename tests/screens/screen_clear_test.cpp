@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "hex.hpp"
 #include "screen_cases.hpp"
@@ -35,7 +36,7 @@ TEST(BlankRows, BlanksTheRowsGivenAndNoOthers) {
   Screen screen;
   screen.reach(9);
   for (std::size_t row = 0; row < 10; ++row) screen.at(row, 5).character = 'x';
-  screen.blank_rows(2, 6, red);
+  screen.fill_rows(2, 6, red);
   EXPECT_EQ(screen.at(1, 5).character, 'x');
   expect_rows(screen, 2, 6, red);
   EXPECT_EQ(screen.at(6, 5).character, 'x');
@@ -45,10 +46,10 @@ TEST(BlankRows, BlanksTheRowsGivenAndNoOthers) {
 TEST(BlankRows, TheNewestBlankWins) {
   Screen screen;
   screen.reach(9);
-  screen.blank_rows(0, 10, blue);
-  screen.blank_rows(5, 10, green);
+  screen.fill_rows(0, 10, blue);
+  screen.fill_rows(5, 10, green);
   screen.at(7, 0).character = 'y';  // drawn after both
-  screen.blank_rows(0, 3, red);
+  screen.fill_rows(0, 3, red);
   expect_rows(screen, 0, 3, red);
   expect_rows(screen, 3, 5, blue);
   EXPECT_EQ(screen.at(7, 0), (Cell{'y', 7, converter::colour::green, false}));
@@ -59,15 +60,34 @@ TEST(BlankRows, TheNewestBlankWins) {
 TEST(BlankRows, RowsBeyondTheScreenAreLeftOutAndAddedBlankOnBlack) {
   Screen screen;
   screen.reach(2);
-  screen.blank_rows(1, Screen::max_rows, red);
+  screen.fill_rows(1, Screen::max_rows, red);
   ASSERT_EQ(screen.rows(), 3U);
   screen.reach(500);  // well past the room first made for blanks
   expect_rows(screen, 0, 1, black);
   expect_rows(screen, 1, 3, red);
   expect_rows(screen, 3, 501, black);
-  screen.blank_rows(400, 1000, blue);
+  screen.fill_rows(400, 1000, blue);
   expect_rows(screen, 1, 3, red);
   expect_rows(screen, 400, 501, blue);
+}
+
+// Rows moved: up, down, over rows with fills pending, and from below the
+// screen, which brings blank rows in.
+TEST(MoveRows, CopiesRowsAsFarAsTheScreenHasThem) {
+  Screen screen;
+  screen.reach(5);
+  for (std::size_t row = 0; row < 6; ++row) {
+    screen.at(row, 0).character = static_cast<std::uint8_t>('0' + row);
+  }
+  screen.fill_rows(4, 6, red);  // rows 4 and 5 take it when read
+  screen.move_rows(3, 8, 1);    // rows 3-5, and two the screen has not
+  EXPECT_EQ(screen_text(screen), (std::vector<std::string>{"0", "3", "", "", "", ""}));
+  expect_rows(screen, 2, 4, red);
+  expect_rows(screen, 4, 6, black);
+  screen.move_rows(0, 2, 4);  // down, and the last row drops off
+  EXPECT_EQ(screen_text(screen), (std::vector<std::string>{"0", "3", "", "", "0", "3"}));
+  screen.move_rows(1, 3, 6);  // wholly below the screen: nothing
+  EXPECT_EQ(screen.rows(), 6U);
 }
 
 // Thousands of clears of a screen thousands of rows tall: each clear costs
@@ -112,10 +132,10 @@ TEST_P(ClearCost, EachClearCostsARowAtMost) {
   const Screen screen = c.ansi ? screens::draw_ansi(c.input) : screens::draw_bbs(c.input);
   ASSERT_EQ(screen.rows(), tall + 1);
   EXPECT_EQ(screen.cursor, (screens::Position{0, 0}));
-  const std::size_t cells_blanked = screen.cells_blanked();  // before reading settles them
+  const std::size_t cells_filled = screen.cells_filled();  // before reading settles them
   expect_rows(screen, 0, tall + 1, red);
   const std::size_t row = Screen::width;
-  EXPECT_LE(cells_blanked, 2 * row * (tall + 1) + 2 * row * (clears + 1));
+  EXPECT_LE(cells_filled, 2 * row * (tall + 1) + 2 * row * (clears + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Clears, ClearCost, ::testing::ValuesIn(clear_cases), name_of<ClearCase>);

@@ -312,7 +312,7 @@ void AnsiTerminal::Emulator::start_sequence() {
 // and the sequence is looked at when its final byte arrives.
 void AnsiTerminal::Emulator::take_in_sequence(std::uint8_t byte) {
   if (byte == converter::input::escape) {  // a new sequence cuts this one off
-    pass_sequence();
+    end_sequence(0);
     start_sequence();
     return;
   }
@@ -325,7 +325,7 @@ void AnsiTerminal::Emulator::take_in_sequence(std::uint8_t byte) {
   }
   const bool final_byte = byte >= 0x40 && byte <= 0x7E;
   if (!final_byte) {
-    if (sequence.size() > largest_write / 2) pass_sequence();  // none is that long
+    if (sequence.size() > largest_write / 2) end_sequence(0);  // none is that long
     return;
   }
   if (reading == Reading::device_control) {

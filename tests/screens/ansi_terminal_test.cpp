@@ -88,6 +88,10 @@ const AnsiCase ansi_cases[] = {
      "AB\r\nCD\x1B[\r2J",
      {"", ""},
      {0, 0}},
+    {"line feeds inside an escape sequence cut off by another",
+     "\x1B#" + times(70, '\n') + "\x1B[mX",
+     joined(with_empty_rows({}, 70), {"X"}),
+     {70, 1}},
     // What libvterm mishandles is handled before it: it would loop for ever
     // repeating a glyph when it has drawn none, write past its 16 numbers,
     // and read memory it should not answering ESC P $ q.

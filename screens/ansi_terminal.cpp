@@ -312,6 +312,7 @@ void AnsiTerminal::Emulator::start_sequence() {
 // and the sequence is looked at when its final byte arrives.
 void AnsiTerminal::Emulator::take_in_sequence(std::uint8_t byte) {
   if (byte == converter::input::escape) {  // a new sequence cuts this one off
+    if (reading == Reading::control_sequence) sequence = capped_arguments(sequence);
     end_sequence(0);
     start_sequence();
     return;
@@ -319,15 +320,17 @@ void AnsiTerminal::Emulator::take_in_sequence(std::uint8_t byte) {
   if (byte == converter::input::line_feed) ++sequence_line_feeds;
   append(sequence, byte);
   if (is_control(byte)) return;
+  if (sequence.size() > largest_write / 2) {  // none is that long: it is dropped
+    sequence = controls_of(sequence);
+    end_sequence(0);
+    return;
+  }
   if (reading == Reading::escape) {
     take_in_escape(byte);
     return;
   }
   const bool final_byte = byte >= 0x40 && byte <= 0x7E;
-  if (!final_byte) {
-    if (sequence.size() > largest_write / 2) end_sequence(0);  // none is that long
-    return;
-  }
+  if (!final_byte) return;
   if (reading == Reading::device_control) {
     end_device_control();
   } else {

@@ -31,10 +31,14 @@ bool is_control(std::uint8_t byte) {
 // drawing art cost.
 constexpr char32_t drawn_byte_base = 0x100;
 
+bool is_drawn_byte(std::uint8_t byte) {
+  return (byte < 0x20 || byte >= 0x7F) && !is_control(byte) && byte != converter::input::escape;
+}
+
 // A byte as libvterm is given it: controls and ASCII as they are, every
 // other byte as U+0100 plus the byte, in UTF-8.
 void append(std::string& out, std::uint8_t byte) {
-  if ((byte >= 0x20 && byte < 0x7F) || is_control(byte) || byte == converter::input::escape) {
+  if (!is_drawn_byte(byte)) {
     out += static_cast<char>(byte);
   } else {
     const char32_t character = drawn_byte_base + byte;
@@ -338,7 +342,10 @@ void AnsiTerminal::Emulator::take_in_sequence(std::uint8_t byte) {
   }
 }
 
+// libvterm passes over a drawn byte after ESC, which still waits for the
+// byte that makes the sequence.
 void AnsiTerminal::Emulator::take_in_escape(std::uint8_t byte) {
+  if (is_drawn_byte(byte)) return;
   if (byte >= 0x20 && byte <= 0x2F) {
     escape_intermediate = true;
   } else if (byte == '[' && !escape_intermediate) {

@@ -131,6 +131,10 @@ const AnsiCase ansi_cases[] = {
     {"ESC M at the top scrolls down", "A\r\nB\x1B[HX\x1BM", {"", "X"}, {0, 1}},
     {"ESC[@ inserts blanks in a row", "ABC\x1B[1;2H\x1B[2@", {"A  BC"}, {0, 1}},
     {"ESC P $ q asks for a setting and shows nothing", "\x1BP$qS\x07X", {"X"}, {0, 1}},
+    {"a drawn byte after ESC leaves it waiting",
+     "A\x1B\x01\x80[31mB\x1B\xB0P$qm\x07X",
+     {"ABX"},
+     {0, 3}},
     {"ESC P $ q with controls inside", "A\x1BP\r$\nq\"q\x1B\\X", {"A", "X"}, {1, 1}},
 };
 

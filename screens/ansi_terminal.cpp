@@ -342,16 +342,18 @@ void AnsiTerminal::Emulator::take_in_sequence(std::uint8_t byte) {
   }
 }
 
-// libvterm passes over a drawn byte after ESC, which still waits for the
-// byte that makes the sequence.
+// As libvterm reads them: a drawn byte after ESC is passed over, the
+// sequence still waiting for the byte that makes it, and [ and P start a
+// control sequence and a device control string even after intermediate
+// bytes.
 void AnsiTerminal::Emulator::take_in_escape(std::uint8_t byte) {
   if (is_drawn_byte(byte)) return;
-  if (byte >= 0x20 && byte <= 0x2F) {
-    escape_intermediate = true;
-  } else if (byte == '[' && !escape_intermediate) {
+  if (byte == '[') {
     reading = Reading::control_sequence;
-  } else if (byte == 'P' && !escape_intermediate) {
+  } else if (byte == 'P') {
     reading = Reading::device_control;
+  } else if (byte >= 0x20 && byte <= 0x2F) {
+    escape_intermediate = true;
   } else {
     // ESC D (index) and ESC E (next line) move down a row.
     const bool moves_down = !escape_intermediate && (byte == 'D' || byte == 'E');
@@ -384,7 +386,9 @@ void AnsiTerminal::Emulator::end_sequence(long rows_down) {
 // not shown, so the request is made one libvterm ignores; the string that
 // follows is read as before.
 void AnsiTerminal::Emulator::end_device_control() {
-  if (without_controls(sequence) == "\x1BP$q") sequence.back() = ignored_device_control;
+  if (without_controls(std::string_view(sequence).substr(sequence.find('P') + 1)) == "$q") {
+    sequence.back() = ignored_device_control;
+  }
   end_sequence(0);
 }
 

@@ -89,6 +89,7 @@ struct AnsiTerminal::Emulator {
   void take_in_escape(std::uint8_t byte);
   void end_sequence(long rows_down);
   void align();
+  void drop_sequence();
   void end_device_control();
   void end_control_sequence(std::uint8_t final_byte);
 
@@ -325,7 +326,7 @@ void AnsiTerminal::Emulator::take_in_sequence(std::uint8_t byte) {
   append(sequence, byte);
   if (is_control(byte)) return;
   if (sequence.size() > largest_write / 2) {  // none is that long: it is dropped
-    sequence = controls_of(sequence);
+    drop_sequence();
     end_sequence(0);
     return;
   }
@@ -371,7 +372,13 @@ void AnsiTerminal::Emulator::align() {
     screen.fill_rows(0, screen.rows(),
                      {'E', pen_cell.foreground, pen_cell.background, pen_cell.blink});
   }
-  sequence = controls_of(sequence);
+  drop_sequence();
+}
+
+// A sequence kept from libvterm: its controls are obeyed, and CAN ends
+// whatever libvterm was reading, as the sequence's ESC would have.
+void AnsiTerminal::Emulator::drop_sequence() {
+  sequence = controls_of(sequence) + '\x18';
 }
 
 // An escape sequence that may move the cursor down rows_down rows, and down
@@ -412,13 +419,13 @@ void AnsiTerminal::Emulator::end_control_sequence(std::uint8_t final_byte) {
     case 'b':
       // Nothing to repeat: nothing is drawn.
       if (!glyph_to_repeat && std::ranges::all_of(parameters, is_argument_byte)) {
-        sequence = controls_of(sequence);
+        drop_sequence();
       }
       break;
     case 's':
       if (plain) {
         saved = cursor();
-        sequence = controls_of(sequence);
+        drop_sequence();
       }
       break;
     case 'u':

@@ -135,6 +135,10 @@ const AnsiCase ansi_cases[] = {
      "A\x1B\x01\x80[31mB\x1B\xB0P$qm\x07X",
      {"ABX"},
      {0, 3}},
+    {"a sequence cut off by one kept from libvterm",
+     "\x1B[" + times(15, ';') + "\x1B[s;1mX",
+     {";1mX"},
+     {0, 4}},
     {"ESC [ and ESC P after intermediate bytes", "\x1B%[5b\x1B(P$qS\x07X", {"X"}, {0, 1}},
     {"ESC P $ q with controls inside", "A\x1BP\r$\nq\"q\x1B\\X", {"A", "X"}, {1, 1}},
 };

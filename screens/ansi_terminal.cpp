@@ -169,6 +169,10 @@ struct AnsiTerminal::Emulator {
   // libvterm repeats the last glyph it drew for ESC [ b, and loops for ever
   // when it has drawn none.
   bool glyph_to_repeat = false;
+  // A character set other than ASCII may be in use (ESC ( 0 and the like,
+  // or a shift to one), and the text last taken ends with a drawn byte.
+  bool character_set_chosen = false;
+  bool text_ends_drawn = false;
   VTermPos saved{0, 0};
 
   struct Pen {
@@ -299,6 +303,11 @@ void AnsiTerminal::Emulator::take(std::uint8_t byte) {
     start_sequence();
     return;
   }
+  // libvterm reads a run of text in the character set of its first byte:
+  // ASCII after a drawn byte would not be in the set chosen for it.
+  const bool drawn = is_drawn_byte(byte);
+  if (character_set_chosen && text_ends_drawn && !drawn && !is_control(byte)) flush_text();
+  text_ends_drawn = drawn;
   if (byte == converter::input::line_feed) ++text_line_feeds;
   text_columns += byte == tab ? 8 : is_control(byte) ? 0 : 1;
   append(text, byte);
@@ -358,6 +367,10 @@ void AnsiTerminal::Emulator::take_in_escape(std::uint8_t byte) {
   } else {
     // ESC D (index) and ESC E (next line) move down a row.
     const bool moves_down = !escape_intermediate && (byte == 'D' || byte == 'E');
+    const bool shift =
+        !escape_intermediate &&
+        std::string_view("noNO").find(static_cast<char>(byte)) != std::string_view::npos;
+    character_set_chosen = character_set_chosen || escape_intermediate || shift;
     if (without_controls(sequence) == "\x1B#8") align();
     end_sequence(moves_down ? 1 : 0);
   }
@@ -529,10 +542,11 @@ void AnsiTerminal::Emulator::move_rect(VTermRect destination, VTermRect source) 
   std::vector<Cell> moved;
   for (int row = destination.start_row; row < end_row; ++row) {
     for (int column = destination.start_col; column < destination.end_col; ++column) {
-      const int from = row + rows_up;
-      moved.push_back(from < rows_now ? screen.at(static_cast<std::size_t>(from),
-                                                  static_cast<std::size_t>(column + columns_left))
-                                      : Cell{});
+      const int from_row = row + rows_up;
+      const int from_column = column + columns_left;
+      moved.push_back(from_row < rows_now ? screen.at(static_cast<std::size_t>(from_row),
+                                                      static_cast<std::size_t>(from_column))
+                                          : Cell{});
     }
   }
   std::size_t next = 0;

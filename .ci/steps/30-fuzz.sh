@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# A minute of libFuzzer on the conversion core, starting from a copy of the
-# seed corpus (the tracked corpus is not written to). Any crash, sanitizer
-# report, failed property, timeout or memory blow-up fails the step; the
-# input that caused it is kept in build-fuzz/findings/.
+# libFuzzer on the conversion core and on the screens, 45 seconds each by
+# default, each starting from a copy of its seed corpus (the tracked corpora
+# are not written to). Any crash, sanitizer report, failed property, timeout
+# or memory blow-up fails the step; the input that caused it is kept in
+# build-fuzz/findings/.
 set -euo pipefail
 source .ci/packages.sh
 need_packages cmake make clang libclang-rt-14-dev pkg-config libvterm-dev libcli11-dev
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DRAVLIN_FUZZ=ON -DRAVLIN_TESTS=OFF
-cmake --build build-fuzz --target ravlin-fuzz -j "$(nproc)"
-rm -rf build-fuzz/corpus-run
-mkdir -p build-fuzz/corpus-run build-fuzz/findings
-cp fuzz/corpus/* build-fuzz/corpus-run/
-build-fuzz/fuzz/ravlin-fuzz -max_total_time="${RAVLIN_FUZZ_SECONDS:-60}" -max_len=4096 \
-  -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-  -artifact_prefix=build-fuzz/findings/ build-fuzz/corpus-run
+cmake --build build-fuzz --target ravlin-fuzz ravlin-screens-fuzz -j "$(nproc)"
+mkdir -p build-fuzz/findings
+
+# fuzz TARGET CORPUS: runs build-fuzz/fuzz/TARGET on a copy of fuzz/CORPUS.
+fuzz() {
+  local run="build-fuzz/$2-run"
+  rm -rf "$run"
+  mkdir -p "$run"
+  cp "fuzz/$2"/* "$run/"
+  "build-fuzz/fuzz/$1" -max_total_time="${RAVLIN_FUZZ_SECONDS:-45}" -max_len=4096 \
+    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix=build-fuzz/findings/ "$run"
+}
+
+fuzz ravlin-fuzz corpus
+fuzz ravlin-screens-fuzz screens_corpus

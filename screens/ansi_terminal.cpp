@@ -102,6 +102,7 @@ struct AnsiTerminal::Emulator {
   void put_glyph(const VTermGlyphInfo& info, VTermPos at);
   void move_cursor(VTermPos at);
   void erase(VTermRect rect);
+  void erase_display(long which);
   void move_rect(VTermRect destination, VTermRect source);
   void set_pen(VTermAttr attribute, const VTermValue& value);
   void update_pen_cell();
@@ -169,6 +170,7 @@ struct AnsiTerminal::Emulator {
   // libvterm repeats the last glyph it drew for ESC [ b, and loops for ever
   // when it has drawn none.
   bool glyph_to_repeat = false;
+  bool line_sizes_changed = false;  // ESC # 3 to ESC # 6 made a row double
   // A character set other than ASCII may be in use (ESC ( 0 and the like,
   // or a shift to one), and the text last taken ends with a drawn byte.
   bool character_set_chosen = false;
@@ -371,7 +373,10 @@ void AnsiTerminal::Emulator::take_in_escape(std::uint8_t byte) {
         !escape_intermediate &&
         std::string_view("noNO").find(static_cast<char>(byte)) != std::string_view::npos;
     character_set_chosen = character_set_chosen || escape_intermediate || shift;
-    if (without_controls(sequence) == "\x1B#8") align();
+    const std::string kept = without_controls(sequence);
+    if (kept == "\x1B#8") align();
+    line_sizes_changed = line_sizes_changed ||
+                         (kept.size() == 3 && kept[1] == '#' && kept[2] >= '3' && kept[2] <= '6');
     end_sequence(moves_down ? 1 : 0);
   }
 }
@@ -386,6 +391,33 @@ void AnsiTerminal::Emulator::align() {
                      {'E', pen_cell.foreground, pen_cell.background, pen_cell.blink});
   }
   drop_sequence();
+}
+
+// ESC [ J, ESC [ 1 J and ESC [ 2 J (which: 0, 1, 2) erase here, in the
+// rectangles libvterm would give: libvterm also sets each row it erases to
+// normal size, a row at a time, so that each clear would cost the screen's
+// height. Rows are all of normal size until ESC # 3 to 6 change one; after
+// that, libvterm erases. The controls inside the sequence come first.
+void AnsiTerminal::Emulator::erase_display(long which) {
+  drop_sequence();
+  write_to_terminal(vt, sequence);
+  sequence.clear();
+  const VTermPos at = cursor();
+  const VTermRect from_cursor{at.row, at.row + 1, at.col, columns};
+  const VTermRect below{at.row + 1, rows, 0, columns};
+  const VTermRect above{0, at.row, 0, columns};
+  const VTermRect to_cursor{at.row, at.row + 1, 0, at.col + 1};
+  switch (which) {
+    case 0:
+      erase(from_cursor);
+      erase(below);
+      break;
+    case 1:
+      erase(above);
+      erase(to_cursor);
+      break;
+    default: erase({0, rows, 0, columns}); break;
+  }
 }
 
 // A sequence kept from libvterm: its controls are obeyed, and CAN ends
@@ -429,6 +461,13 @@ void AnsiTerminal::Emulator::end_control_sequence(std::uint8_t final_byte) {
     case 'B':
     case 'E':
     case 'e': rows_needed = row + 1 + std::max(first_parameter(parameters, 1), 1L); break;
+    case 'J':
+      if (!line_sizes_changed && std::ranges::all_of(parameters, is_argument_byte) &&
+          first_parameter(parameters, 0) <= 2) {
+        make_room(row + 1 + static_cast<long>(sequence_line_feeds));
+        erase_display(first_parameter(parameters, 0));
+      }
+      break;
     case 'b':
       // Nothing to repeat: nothing is drawn.
       if (!glyph_to_repeat && std::ranges::all_of(parameters, is_argument_byte)) {

@@ -25,6 +25,8 @@
 // - ESC P $ q, a request for a setting, asks for nothing (libvterm formats
 //   some answers from memory it should not read);
 // - ESC # 8 fills the rows the screen has with E, as a clear does;
+// - ESC [ J, ESC [ 1 J and ESC [ 2 J erase here, in the rows they must
+//   (libvterm would also go over every row it has, for each of them);
 // - a sequence longer than 2048 bytes is dropped, its controls obeyed.
 #pragma once
 

@@ -333,6 +333,9 @@ void AnsiTerminal::Emulator::take_in_sequence(std::uint8_t byte) {
     start_sequence();
     return;
   }
+  // libvterm passes over a drawn byte after ESC, which still waits for the
+  // byte that makes the sequence.
+  if (reading == Reading::escape && is_drawn_byte(byte)) return;
   if (byte == converter::input::line_feed) ++sequence_line_feeds;
   append(sequence, byte);
   if (is_control(byte)) return;
@@ -354,12 +357,9 @@ void AnsiTerminal::Emulator::take_in_sequence(std::uint8_t byte) {
   }
 }
 
-// As libvterm reads them: a drawn byte after ESC is passed over, the
-// sequence still waiting for the byte that makes it, and [ and P start a
-// control sequence and a device control string even after intermediate
-// bytes.
+// As libvterm reads them, [ and P start a control sequence and a device
+// control string even after intermediate bytes.
 void AnsiTerminal::Emulator::take_in_escape(std::uint8_t byte) {
-  if (is_drawn_byte(byte)) return;
   if (byte == '[') {
     reading = Reading::control_sequence;
   } else if (byte == 'P') {

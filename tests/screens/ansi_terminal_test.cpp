@@ -129,6 +129,11 @@ const AnsiCase ansi_cases[] = {
      "A\r\nB\x1B#8",
      {times(80, 'E'), times(80, 'E')},
      {1, 1}},
+    {"ESC # 8 with drawn bytes inside",
+     "A\x1B#\xFF\x01"
+     "8",
+     {times(80, 'E')},
+     {0, 1}},
     {"ESC # 8 leaves nothing to repeat", "\x1B#8\x1B[3b", {times(80, 'E')}, {0, 0}},
     {"ESC[L inserts lines, and what goes below the screen is gone",
      "A\r\nB\r\nC\x1B[2;1H\x1B[L",

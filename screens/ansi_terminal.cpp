@@ -88,6 +88,7 @@ struct AnsiTerminal::Emulator {
   std::size_t skip_escape_sequence(std::span<const std::uint8_t> bytes, std::size_t at);
   void pass_command(const converter::ControlSequence& sequence, converter::FaithfulCommand command);
   void pass(const std::string& sequence, long rows_needed);
+  void erase_display(int mode);
 
   void flush_text();
   VTermPos cursor() const;
@@ -272,7 +273,7 @@ void AnsiTerminal::Emulator::pass_command(const converter::ControlSequence& sequ
     }
     case FaithfulCommand::erase_display: {
       const int mode = converter::value_of(sequence.number(0));
-      pass(csi(mode, 'J'), row + 1);
+      erase_display(mode);
       if (mode == 2) pass("\x1B[H", 1);
       break;
     }
@@ -299,6 +300,24 @@ void AnsiTerminal::Emulator::pass_command(const converter::ControlSequence& sequ
       break;
     case FaithfulCommand::autowrap_on: pass("\x1B[?7h", row + 1); break;
     case FaithfulCommand::autowrap_off: pass("\x1B[?7l", row + 1); break;
+  }
+}
+
+// ESC [ J, ESC [ 1 J and ESC [ 2 J (mode 0, 1, 2) erase here, in the
+// rectangles libvterm would give, whole rows at once: libvterm would also
+// pass over each of its rows, as many as it was given for what may come.
+void AnsiTerminal::Emulator::erase_display(int mode) {
+  const VTermPos at = cursor();
+  switch (mode) {
+    case 0:
+      erase({at.row, at.row + 1, at.col, columns});
+      erase({at.row + 1, rows, 0, columns});
+      break;
+    case 1:
+      erase({0, at.row, 0, columns});
+      erase({at.row, at.row + 1, 0, at.col + 1});
+      break;
+    default: erase({0, rows, 0, columns}); break;
   }
 }
 
@@ -356,6 +375,11 @@ void AnsiTerminal::Emulator::move_cursor(VTermPos at) {
 void AnsiTerminal::Emulator::erase(VTermRect rect) {
   if (screen.overflowed()) return;
   const Cell blank{' ', pen_cell.foreground, pen_cell.background, false};
+  if (rect.start_col == 0 && rect.end_col == columns) {  // whole rows, a clear's
+    screen.fill_rows(static_cast<std::size_t>(rect.start_row),
+                     static_cast<std::size_t>(rect.end_row), blank);
+    return;
+  }
   const int end_row = std::min(rect.end_row, static_cast<int>(screen.rows()));
   for (int row = rect.start_row; row < end_row; ++row) {
     for (int column = rect.start_col; column < rect.end_col; ++column) {
@@ -367,24 +391,31 @@ void AnsiTerminal::Emulator::erase(VTermRect rect) {
 // Rows past the screen's are blank on black, and stay outside it.
 void AnsiTerminal::Emulator::move_rect(VTermRect destination, VTermRect source) {
   if (screen.overflowed()) return;
+  if (destination.start_col == 0 && destination.end_col == columns) {  // whole rows
+    screen.move_rows(static_cast<std::size_t>(source.start_row),
+                     static_cast<std::size_t>(source.end_row),
+                     static_cast<std::size_t>(destination.start_row));
+    return;
+  }
+  // Parts of rows: the cells are copied out first, since the two overlap.
   const auto rows_now = static_cast<int>(screen.rows());
-  const auto cell_at = [&](int row, int column) {
-    return row < rows_now
-               ? screen.at(static_cast<std::size_t>(row), static_cast<std::size_t>(column))
-               : Cell{};
-  };
+  const int end_row = std::min(destination.end_row, rows_now);
+  const int rows_up = source.start_row - destination.start_row;
+  const int columns_left = source.start_col - destination.start_col;
   std::vector<Cell> moved;
-  for (int row = source.start_row; row < source.end_row; ++row) {
-    for (int column = source.start_col; column < source.end_col; ++column) {
-      moved.push_back(cell_at(row, column));
+  for (int row = destination.start_row; row < end_row; ++row) {
+    for (int column = destination.start_col; column < destination.end_col; ++column) {
+      const int from_row = row + rows_up;
+      const int from_column = column + columns_left;
+      moved.push_back(from_row < rows_now ? screen.at(static_cast<std::size_t>(from_row),
+                                                      static_cast<std::size_t>(from_column))
+                                          : Cell{});
     }
   }
-  std::size_t next = 0;  // source and destination have the same shape
-  for (int row = destination.start_row; row < destination.end_row; ++row) {
+  std::size_t next = 0;
+  for (int row = destination.start_row; row < end_row; ++row) {
     for (int column = destination.start_col; column < destination.end_col; ++column, ++next) {
-      if (row < rows_now) {
-        screen.at(static_cast<std::size_t>(row), static_cast<std::size_t>(column)) = moved[next];
-      }
+      screen.at(static_cast<std::size_t>(row), static_cast<std::size_t>(column)) = moved[next];
     }
   }
 }

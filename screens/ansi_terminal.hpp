@@ -16,6 +16,18 @@
 // goto to row 50 reaches row 50. A clear blanks those rows in the current
 // colours; rows reached later start blank on black. As on the BBS side,
 // once the cursor goes below Screen::max_rows nothing more is drawn.
+//
+// What libvterm mishandles is handled before it sees it:
+// - ESC [ b (repeat the last glyph) with no glyph drawn yet draws nothing
+//   (libvterm would loop for ever);
+// - a control sequence keeps its first 16 numbers, each at most 65535
+//   (libvterm writes past its 16);
+// - ESC P $ q, a request for a setting, asks for nothing (libvterm formats
+//   some answers from memory it should not read);
+// - ESC # 8 fills the rows the screen has with E, as a clear does;
+// - ESC [ J, ESC [ 1 J and ESC [ 2 J erase here, in the rows they must
+//   (libvterm would also go over every row it has, for each of them);
+// - a sequence longer than 2048 bytes is dropped, its controls obeyed.
 #pragma once
 
 #include <cstdint>

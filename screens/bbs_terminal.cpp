@@ -142,12 +142,7 @@ void BbsTerminal::move_to(std::size_t row, std::size_t column) {
 }
 
 void BbsTerminal::clear() {
-  const Cell blank{' ', pen_.foreground, pen_.background, false};
-  for (std::size_t row = 0; row < screen_.rows(); ++row) {
-    for (std::size_t column = 0; column < Screen::width; ++column) {
-      screen_.at(row, column) = blank;
-    }
-  }
+  screen_.fill_rows(0, screen_.rows(), {' ', pen_.foreground, pen_.background, false});
   move_to(0, 0);
 }
 

@@ -9,29 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "converter/attribute_colours.hpp"
+#include "screens/cell.hpp"
+#include "screens/row_blanks.hpp"
 
 namespace ravlin::screens {
-
-// One character cell: a code page 437 byte and the colours it is shown in.
-struct Cell {
-  std::uint8_t character = ' ';
-  std::uint8_t foreground = converter::colour::white;
-  std::uint8_t background = converter::colour::black;
-  bool blink = false;
-
-  bool operator==(const Cell&) const = default;
-};
-
-// 0x00, blank and 0xFF show no glyph.
-inline bool is_blank_glyph(std::uint8_t character) {
-  return character == 0x00 || character == ' ' || character == 0xFF;
-}
-
-// What an empty screen shows: nothing on black.
-inline bool is_blank_on_black(const Cell& cell) {
-  return is_blank_glyph(cell.character) && cell.background == converter::colour::black;
-}
 
 struct Position {
   std::size_t row = 0;  // from 0 at the top
@@ -44,19 +25,35 @@ struct Position {
 // A move below the last row it may have stops on that row and marks the
 // screen as overflowed: the terminals draw nothing more on it, and a
 // comparison says it was cut short.
+//
+// Filling rows with one cell (a clear) costs the same however many rows it
+// fills: a row takes the cell when it is next read or written. Reading a screen may
+// therefore write into it, so one screen is not read from two threads at
+// once.
 class Screen {
  public:
   static constexpr std::size_t width = 80;
   static constexpr std::size_t max_rows = 10000;
 
-  Screen() : cells_(width) {}  // one row, blank on black
+  Screen() : cells_(width), blanked_at_(1) {}  // one row, blank on black
 
   std::size_t rows() const { return rows_; }
-  const Cell& at(std::size_t row, std::size_t column) const { return cells_[row * width + column]; }
-  Cell& at(std::size_t row, std::size_t column) { return cells_[row * width + column]; }
+  const Cell& at(std::size_t row, std::size_t column) const { return settled(row)[column]; }
+  Cell& at(std::size_t row, std::size_t column) { return settled(row)[column]; }
   std::span<const Cell> row(std::size_t row) const {
-    return std::span<const Cell>(cells_).subspan(row * width, width);
+    return std::span<const Cell>(settled(row), width);
   }
+
+  // Every cell of the rows from first up to end, as far as the screen has
+  // them, becomes cell. Rows added later start blank on black.
+  void fill_rows(std::size_t first, std::size_t end, const Cell& cell);
+  // The cells filling has written so far: what clears cost, which stays
+  // within a row's cells per row the screen has and per fill.
+  std::size_t cells_filled() const { return cells_filled_; }
+
+  // Rows from first up to end are copied to the rows from to on, as far as
+  // the screen has those; rows the screen has not are blank on black.
+  void move_rows(std::size_t first, std::size_t end, std::size_t to);
 
   // Adds blank rows until row exists; a row past max_rows stops at the
   // last one. Returns the row that now exists.
@@ -67,8 +64,16 @@ class Screen {
 
  private:
   std::size_t add_rows(std::size_t row);
+  // The first cell of row, once the row holds the latest fill it was given.
+  Cell* settled(std::size_t row) const;
+  void settle_every_row() const;
 
-  std::vector<Cell> cells_;
+  // Rows' cells and, for each row, the fill generation it holds.
+  mutable std::vector<Cell> cells_;
+  mutable std::vector<std::uint64_t> blanked_at_;
+  mutable std::size_t cells_filled_ = 0;
+  RowBlanks blanks_;              // fills given and not yet taken
+  std::uint64_t generation_ = 0;  // fill_rows calls that used blanks_
   std::size_t rows_ = 1;
   bool overflowed_ = false;
 };

@@ -38,6 +38,12 @@ const AnsiCase ansi_cases[] = {
     {"the wrap", times(80, 'A') + "B", {times(80, 'A'), "B"}, {1, 1}},
     {"ESC[2J also homes the cursor", "AB\r\nCD\x1B[2JX", {"X", ""}, {0, 1}},
     {"ESC[J does not home it", "AB\r\nCD\x1B[1;2H\x1B[JX", {"AX", ""}, {0, 2}},
+    {"ESC[J erases from the cursor on", "ABCD\r\nEFGH\x1B[1;3H\x1B[J", {"AB", ""}, {0, 2}},
+    {"ESC[1J erases up to the cursor",
+     "ABCD\r\nEFGH\r\nIJ\x1B[2;2H\x1B[1J",
+     {"", "  GH", "IJ"},
+     {1, 1}},
+    {"ESC[0;1J is ESC[J", "ABCD\x1B[1;3H\x1B[0;1J", {"AB"}, {0, 2}},
     {"ESC[s and ESC[u save and restore the position",
      "AB\x1B[sCD\r\nEF\x1B[uX",
      {"ABXD", "EF"},
@@ -61,6 +67,10 @@ const AnsiCase ansi_cases[] = {
       "A"},
      {0, 5}},
     {"a character set is not changed", "\x1B(0`\x1B(B`", {"``"}, {0, 2}},
+    {"a character set chosen changes nothing for text after a drawn byte",
+     "\x1B(0\x04q\xB0q",
+     {"\x04q\xB0q"},
+     {0, 4}},
     {"goto", "\x1B[3;5HX", {"", "", "    X"}, {2, 5}},
     {"a goto far down grows the screen",
      "\x1B[250;1HX",
@@ -79,6 +89,68 @@ const AnsiCase ansi_cases[] = {
      std::vector<std::string>(150, times(80, 'w')),
      {149, 79}},
     {"an escape sequence cut off at the end does nothing", "AB\x1B[3", {"AB"}, {0, 2}},
+    {"a control ends a sequence, which changes nothing, and what follows is text",
+     "AB\r\nCD\x1B[\r2J",
+     {"AB", "2J"},
+     {1, 2}},
+    {"line feeds inside an escape sequence cut off by another",
+     "\x1B#" + times(70, '\n') + "\x1B[mX",
+     joined(with_empty_rows({}, 70), {"X"}),
+     {70, 1}},
+    // What libvterm mishandles is handled before it: it would loop for ever
+    // repeating a glyph when it has drawn none, write past its 16 numbers,
+    // and read memory it should not answering ESC P $ q.
+    {"ESC[b with nothing drawn yet draws nothing", "\x1B[b", {""}, {0, 0}},
+    {"ESC[1b after a goto with nothing drawn", "\x1B[H\x1B[1b", {""}, {0, 0}},
+    {"ESC[b on a new line with nothing drawn", "\r\n\x1B[b", {"", ""}, {1, 0}},
+    {"ESC and a control: the control, then text", "\x1B\r[b", {"[b"}, {0, 2}},
+    {"ESC[b after an ESC cut off", "\x1B\x1B[b", {""}, {0, 0}},
+    {"ESC[b changes nothing after a glyph", "AB\r\n\x1B[3bC", {"AB", "C"}, {1, 1}},
+    {"ESC[b changes nothing, whatever its count", "A\x1B[200b", {"A"}, {0, 1}},
+    {"more than 16 numbers in a sequence", "\x1B[" + times(40, ';') + "1mX", {"X"}, {0, 1}},
+    {"more than 16 numbers in a sequence cut off by another",
+     "\x1B[" + times(20, ';') + "1\x1B[mX",
+     {"X"},
+     {0, 1}},
+    {"a control ends a long sequence too: the rest is text",
+     "A\x1B[\r\n" + times(2046, ';') + "X",
+     [] {
+       std::vector<std::string> rows{"A"};
+       for (int row = 0; row < 25; ++row) rows.push_back(times(80, ';'));
+       rows.push_back(times(46, ';') + "X");
+       return rows;
+     }(),
+     {26, 47}},
+    {"numbers are read in 16 bits: one too large wraps",
+     "\x1B[" + times(40, '9') + "CX",
+     {" X"},
+     {0, 2}},
+    {"ESC # 8 changes nothing", "A\r\nB\x1B#8", {"A", "B"}, {1, 1}},
+    {"ESC # and a byte that ends it: the byte is drawn",
+     "A\x1B#\xFF\x01"
+     "8",
+     {"A\xFF\x01"
+      "8"},
+     {0, 4}},
+    {"ESC # 8 and ESC[b change nothing", "\x1B#8\x1B[3b", {""}, {0, 0}},
+    {"ESC[L changes nothing", "A\r\nB\r\nC\x1B[2;1H\x1B[L", {"A", "B", "C"}, {1, 0}},
+    {"ESC[M changes nothing", "A\r\nB\r\nC\x1B[1;1H\x1B[M", {"A", "B", "C"}, {0, 0}},
+    {"ESC and M changes nothing", "A\r\nB\x1B[HX\x1BM", {"X", "B"}, {0, 1}},
+    {"ESC[@ changes nothing", "ABC\x1B[1;2H\x1B[2@", {"ABC"}, {0, 1}},
+    {"ESC P changes nothing: what follows is text", "\x1BP$qS\x07X", {"$qSX"}, {0, 4}},
+    {"a drawn byte after ESC ends it: the ESC alone is dropped",
+     "A\x1B\x01\x80[31mB\x1B\xB0P$qm\x07X",
+     {"A\x01\x80[31mB\xB0P$qmX"},
+     {0, 14}},
+    {"a sequence cut off by one kept from libvterm",
+     "\x1B[" + times(15, ';') + "\x1B[s;1mX",
+     {";1mX"},
+     {0, 4}},
+    {"ESC, intermediates and a final byte change nothing",
+     "\x1B%[5b\x1B(P$qS\x07X",
+     {"5b$qSX"},
+     {0, 6}},
+    {"controls after ESC P are obeyed", "A\x1BP\r$\nq\"q\x1B\\X", {"$", " q\"qX"}, {1, 5}},
 };
 
 class AnsiTest : public ::testing::TestWithParam<AnsiCase> {};
@@ -104,6 +176,12 @@ struct AnsiColourCase {
   screens::Position at;
   screens::Cell expected;
 };
+
+std::string repeated(const std::string& text, std::size_t count) {
+  std::string all;
+  for (std::size_t i = 0; i < count; ++i) all += text;
+  return all;
+}
 
 const AnsiColourCase ansi_colour_cases[] = {
     {"white on black at the start", "A", {0, 0}, {'A', 7, 0, false}},
@@ -133,6 +211,10 @@ const AnsiColourCase ansi_colour_cases[] = {
      "\x1B[44m\x1B[2J\x1B[3;1H",
      {2, 0},
      {' ', 7, 0, false}},
+    {"of more than 16 numbers, every one counts",
+     "\x1B[31;5" + repeated(";1", 14) + ";44;7mA",
+     {0, 0},
+     {'A', 1, 12, true}},
     {"erase to the end of the line in the current colours",
      "ABC\x1B[1;2H\x1B[42m\x1B[K",
      {0, 2},

@@ -104,11 +104,27 @@ bool is_own_backup(const FileNames& names) {
   return ::lstat(names.backup.c_str(), &replaced) == 0 && system::same_file(input, replaced);
 }
 
-// True when the BBS name is another link to the (renamed) input, which
-// creating the BBS file would empty.
-bool bbs_is_input(const struct stat& source, const std::string& bbs) {
-  struct stat out {};
-  return ::stat(bbs.c_str(), &out) == 0 && system::same_file(source, out);
+// True when the entry under the BBS name is the input's own entry (the
+// same name, or one a file system that ignores case takes as the same):
+// the rename frees it, and the BBS file is a new one.
+bool bbs_is_input_entry(const FileNames& names, const struct stat& bbs_entry) {
+  if (names.bbs == names.input) return true;
+  struct stat input {};
+  return ::lstat(names.input.c_str(), &input) == 0 && system::same_file(input, bbs_entry) &&
+         input.st_nlink == 1;
+}
+
+// True when the BBS name leads to the input's data under another name,
+// which creating the BBS file would empty.
+bool bbs_is_input(const FileNames& names) {
+  struct stat bbs_entry {};
+  if (::lstat(names.bbs.c_str(), &bbs_entry) != 0 || bbs_is_input_entry(names, bbs_entry)) {
+    return false;
+  }
+  struct stat input {};
+  struct stat bbs {};
+  return ::stat(names.input.c_str(), &input) == 0 && ::stat(names.bbs.c_str(), &bbs) == 0 &&
+         system::same_file(input, bbs);
 }
 
 // Everything a conversion needs, allocated at once before anything on disk
@@ -200,6 +216,11 @@ bool may_rename(const FileNames& names) {
     report_file_failure("rename", names.input, own_backup_reason);
     return false;
   }
+  // Refused before the rename, which would otherwise replace the old backup.
+  if (bbs_is_input(names)) {
+    report_file_failure("create", names.bbs, bbs_is_input_reason);
+    return false;
+  }
   return true;
 }
 
@@ -216,8 +237,11 @@ int rename_and_convert(const FileNames& names, Conversion& conversion) {
     report_errno("open", names.backup, errno);
     return exit_status::failed;
   }
+  // A BBS name that is a link to the backup name leads to the input only now.
   struct stat input {};
-  if (::fstat(source.get(), &input) == 0 && bbs_is_input(input, names.bbs)) {
+  struct stat bbs {};
+  if (::fstat(source.get(), &input) == 0 && ::stat(names.bbs.c_str(), &bbs) == 0 &&
+      system::same_file(input, bbs)) {
     report_file_failure("create", names.bbs, bbs_is_input_reason);
     return exit_status::failed;
   }

@@ -118,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(, LinkedBackup,
                                             ::testing::ValuesIn(linked_backup_cases)),
                          edition_and_label<LinkedBackupCase>);
 
-// Creating the BBS file must not empty the input through another of its names.
+// Creating the BBS file must not empty the input through another of its
+// names. The run is refused before the rename, so that an old backup is
+// kept as it was.
 struct BbsIsInputCase {
   const char* label;
   std::function<void(const ScratchFolder&)> prepare;
@@ -126,29 +128,50 @@ struct BbsIsInputCase {
 
 const BbsIsInputCase bbs_is_input_cases[] = {
     {"HardLinkToInput", [](const ScratchFolder& f) { f.link("MENU.GBS", "MENU.Bbs"); }},
-    {"SymlinkToBackupName", [](const ScratchFolder& f) { f.symlink("MENU.Bak", "MENU.Bbs"); }},
+    {"SymlinkToInput", [](const ScratchFolder& f) { f.symlink("MENU.GBS", "MENU.Bbs"); }},
+    {"SymlinkToALinkToInput",
+     [](const ScratchFolder& f) {
+       f.symlink("MENU.GBS", "ALIAS");
+       f.symlink("ALIAS", "MENU.Bbs");
+     }},
 };
 
 class BbsIsInput : public InScratch,
                    public ::testing::WithParamInterface<std::tuple<Edition, BbsIsInputCase>> {};
 
-TEST_P(BbsIsInput, IsNotCreated) {
+TEST_P(BbsIsInput, IsRefusedAndTheOldBackupKept) {
   const auto& [edition, linked] = GetParam();
   folder.write("MENU.GBS", screen);
+  folder.write("MENU.Bak", from_text("the only copy of an earlier screen"));
   linked.prepare(folder);
+  const Snapshot before = snapshot(folder);
 
   const RunResult result = run(edition, {"MENU.GBS"});
 
   EXPECT_EQ(result.status, 1) << result;
   EXPECT_EQ(result.out, edition.banner);
   EXPECT_EQ(result.err, cant("create", "MENU.Bbs", "File is the input under another name"));
-  EXPECT_TRUE(input_kept(folder, screen, "MENU.GBS", "MENU.Bak"));
+  EXPECT_EQ(snapshot(folder), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(, BbsIsInput,
                          ::testing::Combine(::testing::ValuesIn(both_editions),
                                             ::testing::ValuesIn(bbs_is_input_cases)),
                          edition_and_label<BbsIsInputCase>);
+
+// A BBS name that leads to the backup name reaches the input only once it
+// is renamed.
+TEST_P(FileFault, BbsNameLinkedToTheBackupNameIsNotCreated) {
+  folder.write("MENU.GBS", screen);
+  folder.symlink("MENU.Bak", "MENU.Bbs");
+
+  const RunResult result = run({"MENU.GBS"});
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_EQ(result.out, edition().banner);
+  EXPECT_EQ(result.err, cant("create", "MENU.Bbs", "File is the input under another name"));
+  EXPECT_TRUE(input_kept(folder, screen, "MENU.GBS", "MENU.Bak"));
+}
 
 // Names longer than 79 characters, given or derived, are refused whole.
 struct LongNameCase {

@@ -81,6 +81,7 @@ int FileConversion::convert_stream(int source) {
   drain_.also_draw(nullptr);
   dropped_ = converter.dropped().total();
   dropped_kinds_ = list_of(converter.dropped().kinds());
+  lost_ = converter.lost();
   return 0;
 }
 
@@ -96,7 +97,8 @@ FileResult FileConversion::converted(std::uint64_t input_bytes) {
                     .input_bytes = input_bytes,
                     .output_bytes = drain_.bytes(),
                     .dropped = dropped_,
-                    .dropped_kinds = dropped_kinds_};
+                    .dropped_kinds = dropped_kinds_,
+                    .lost = lost_};
   if (check_) {
     check_->compare_into(result);
     if (settings_.gallery != nullptr) {

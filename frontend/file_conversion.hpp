@@ -43,7 +43,8 @@ class FileConversion {
   FileResult write_bbs_file(const std::string& path, int source, std::uint64_t size,
                             const std::string& output);
   // Converts everything from source into the sink, counting the bytes read
-  // in bytes_read_ and what the lenient rules dropped in dropped_. 0, or
+  // in bytes_read_, what the lenient rules dropped in dropped_ and the
+  // input never converted in lost_. 0, or
   // the error number of a failed read. Throws ParseError.
   int convert_stream(int source);
   void abandon_output();
@@ -57,6 +58,7 @@ class FileConversion {
   std::size_t slot_;
   std::uint64_t bytes_read_ = 0;
   std::uint64_t dropped_ = 0;
+  std::uint64_t lost_ = 0;
   std::string dropped_kinds_;
   std::optional<ScreenCheck> check_;  // --verify, for the file being converted
   std::unique_ptr<std::uint8_t[]> block_;

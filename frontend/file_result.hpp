@@ -22,6 +22,9 @@ struct FileResult {
   // ("ESC [ 7 h x1, ESC [ ... t x212").
   std::uint64_t dropped = 0;
   std::string dropped_kinds{};
+  // An edition's rules: the input bytes they never converted (after a 0x00
+  // or ESC [ s in its read, an ESC that ended a read and its sequence).
+  std::uint64_t lost = 0;
   // --verify: how the BBS file's screen compares with the original's.
   bool verified = false;
   std::uint64_t cells_differing = 0;   // but those it cannot show

@@ -24,6 +24,7 @@ void Totals::add(const FileResult& result) {
       bytes_in += result.input_bytes;
       bytes_out += result.output_bytes;
       if (result.dropped > 0) ++with_dropped;
+      if (result.lost > 0) ++with_lost;
       if (result.verified && result.cells_differing > 0) ++screens_differ;
       break;
     case Outcome::failed:
@@ -41,6 +42,7 @@ std::string summary_line(const Totals& totals, double seconds, const RunKind& ki
   if (kind.counts_dropped) {
     line += format_count(totals.with_dropped) + " with sequences dropped, ";
   }
+  line += format_count(totals.with_lost) + " with input lost, ";
   if (kind.verify) {
     line += format_count_of(totals.screens_differ, "screen differs", "screens differ") + ", ";
   }

@@ -25,6 +25,7 @@ struct Totals {
   std::uint64_t bytes_in = 0;        // of the files converted or failed: the bytes read
   std::uint64_t bytes_out = 0;       // of the files converted
   std::uint64_t with_dropped = 0;    // files the lenient rules dropped sequences in
+  std::uint64_t with_lost = 0;       // files converted with input never converted
   std::uint64_t screens_differ = 0;  // files whose screens --verify found different
 
   void add(const FileResult& result);
@@ -39,7 +40,8 @@ struct RunKind {
 };
 
 // "1,275 files: 1,270 converted, 5 failed, 0 skipped, 53.1 MB in, 67.4 MB out, 0.2 s",
-// and with the lenient or faithful rules ", 12 with sequences dropped", with --verify
+// and with the lenient or faithful rules ", 12 with sequences dropped", then
+// ", 21 with input lost", with --verify
 // ", 3 screens differ", and at the end the rules that ran: ", faithful rules".
 std::string summary_line(const Totals& totals, double seconds, const RunKind& kind);
 

@@ -91,9 +91,9 @@ TEST_F(Collection, ExistingBbsFileIsSkippedThenReplacedWithForce) {
   EXPECT_TRUE(holds(folder, "art/MENU.Bbs", kept));
   const Rows rows = read_report(text_of("report.tsv"));
   ASSERT_GE(rows.size(), 2U);
-  EXPECT_EQ(rows[1],
-            (std::vector<std::string>{"art/MENU.GBS", "skipped", "190", "0", "art/MENU.Bbs exists",
-                                      "", "art/MENU.Bbs", "edition 1.2 rules", "", "", "", ""}));
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"art/MENU.GBS", "skipped", "190", "0",
+                                               "art/MENU.Bbs exists", "", "art/MENU.Bbs",
+                                               "edition 1.2 rules", "", "", "", "", ""}));
 
   const RunResult again = ravlin({"convert", "-e", "1.2", "art"});
   EXPECT_EQ(again.status, 0) << again;

@@ -36,12 +36,12 @@ TEST_F(Failures, ParseErrorNamesTheFileTheMessageAndTheSequence) {
   ASSERT_EQ(rows.size(), 3U);
   EXPECT_EQ(rows[0],
             (std::vector<std::string>{"path", "result", "input_bytes", "output_bytes", "reason",
-                                      "sequence", "output", "rules", "dropped", "cells_differing",
-                                      "cells_unshowable", "first_difference"}));
+                                      "sequence", "output", "rules", "dropped", "lost",
+                                      "cells_differing", "cells_unshowable", "first_difference"}));
   EXPECT_EQ(rows[2], (std::vector<std::string>{
                          "art/pack/BAD.ans", "failed",
                          std::to_string(folder.read("art/pack/BAD.ans")->size()), "0", message,
-                         "ESC [ ? 7 h", "", "edition 1.2 rules", "", "", "", ""}));
+                         "ESC [ ? 7 h", "", "edition 1.2 rules", "", "", "", "", ""}));
   // Only the good file's BBS file and the report are new: no partial BBS
   // file, no temporary.
   std::vector<std::string> expected = before;

@@ -104,8 +104,10 @@ CLI::App* add_convert_command(CLI::App& app, ConvertOptions& options) {
             return name.empty() ? std::string("the report's name is empty") : std::string();
           },
           ""));
-  convert->add_flag("-q,--quiet", options.quiet,
-                    "No progress line, no summary, no line for skipped files: only failures");
+  CLI::Option* quiet = convert->add_flag("-q,--quiet", options.quiet,
+                                         "No progress line and no summary: only failures");
+  convert->add_flag("-v,--verbose", options.verbose, "Name each file skipped, and why")
+      ->excludes(quiet);
   convert->add_flag("--lenient", options.lenient,
                     "With -e: the edition's bytes for what it translates, and what real art "
                     "holds beyond that dropped and counted: sequences cut by a read go on, "

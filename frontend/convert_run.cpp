@@ -122,7 +122,7 @@ class Run {
         console_(!options.quiet && ::isatty(STDERR_FILENO) == 1),
         table_(table),
         report_(collection.inputs,
-                {.output_folder = options.output_folder, .show_skipped = !options.quiet}, console_,
+                {.output_folder = options.output_folder, .show_skipped = options.verbose}, console_,
                 table) {
     for (std::size_t job = 0; job < collection.inputs.size(); ++job) {
       if (!collection.settled.contains(job)) bytes_total_ += collection.inputs[job].size;
@@ -323,7 +323,9 @@ int run_convert(const ConvertOptions& options) {
   // A filter of standard input alone says nothing more than its status.
   const bool filter_only = options.paths.size() == 1 && options.paths[0] == "-";
   if (!options.quiet && !filter_only) {
-    system::write_all(STDERR_FILENO, summary_line(totals, seconds_since(start), kind) + "\n");
+    std::string summary = summary_line(totals, seconds_since(start), kind) + "\n";
+    for (const std::string& line : skipped_lines(totals, options.verbose)) summary += line + "\n";
+    system::write_all(STDERR_FILENO, summary);
   }
   return status;
 }

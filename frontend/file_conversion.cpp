@@ -160,7 +160,7 @@ FileResult FileConversion::convert_file(const Input& input) {
     if (reached && system::same_file(status, existing)) {
       return failed("refused: " + output + " is the input itself", size);
     }
-    if (!settings_.force) return skipped(output + " exists", size);
+    if (!settings_.force) return skipped_existing(output, size);
   }
   return write_bbs_file(path, source.get(), size, output);
 }
@@ -202,7 +202,7 @@ FileResult FileConversion::write_bbs_file(const std::string& path, int source, s
   }
   switch (temporaries_.commit(slot_, output, settings_.force, error)) {
     case Commit::done: return converted(input_bytes);
-    case Commit::exists: return skipped(output + " exists", input_bytes);
+    case Commit::exists: return skipped_existing(output, input_bytes);
     case Commit::failed: break;
   }
   return failed(cant("create", output, error), input_bytes);

@@ -31,7 +31,10 @@ void Totals::add(const FileResult& result) {
       ++failed;
       bytes_in += result.input_bytes;
       break;
-    case Outcome::skipped: ++skipped; break;
+    case Outcome::skipped:
+      ++skipped;
+      if (result.output_exists) ++skipped_existing;
+      break;
   }
 }
 
@@ -51,6 +54,21 @@ std::string summary_line(const Totals& totals, double seconds, const RunKind& ki
   if (!kind.rules.empty()) line += ", " + std::string(kind.rules);
   if (kind.dry_run) line += " (dry run: nothing written)";
   return line;
+}
+
+std::vector<std::string> skipped_lines(const Totals& totals, bool named) {
+  std::vector<std::string> lines;
+  if (totals.skipped_existing > 0) {
+    lines.push_back(format_count(totals.skipped_existing) +
+                    " skipped: the BBS file exists; -f replaces them");
+  }
+  const std::uint64_t otherwise = totals.skipped - totals.skipped_existing;
+  if (otherwise > 0 && !named) {
+    lines.push_back(format_count(otherwise) +
+                    " skipped: a link not followed, not a regular file, or a file named twice; "
+                    "-v names them");
+  }
+  return lines;
 }
 
 std::string message_line(const Input& input, const FileResult& result) {

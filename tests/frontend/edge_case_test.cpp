@@ -49,12 +49,17 @@ TEST_F(EdgeCases, LinksInAWalkAreNotFollowedLinksNamedAre) {
   folder.symlink("../elsewhere/sub", "art/linked-folder");
   folder.symlink("elsewhere", "art-link");
 
-  const RunResult walked = ravlin({"convert", "-e", "1.2", "art"});
+  const RunResult walked = ravlin({"convert", "-e", "1.2", "-v", "art"});
 
   EXPECT_EQ(walked.status, 0) << walked;  // skipped is no failure
   EXPECT_NE(walked.err.find("ravlin: art/LINKED.ans: skipped: symbolic link, not followed\n"),
             std::string::npos)
       << walked.err;
+  const RunResult counted = ravlin({"convert", "-e", "1.2", "-n", "art"});
+  EXPECT_TRUE(counted.err.ends_with(
+      "\n1 skipped: a link not followed, not a regular file, or a file named twice; -v names "
+      "them\n"))
+      << counted.err;
   EXPECT_TRUE(folder.read("art/OWN.Bbs"));
   EXPECT_FALSE(folder.read("art/LINKED.Bbs"));
   EXPECT_FALSE(folder.read("elsewhere/sub/INNER.Bbs"));

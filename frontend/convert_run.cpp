@@ -325,6 +325,9 @@ int run_convert(const ConvertOptions& options) {
   if (!options.quiet && !filter_only) {
     std::string summary = summary_line(totals, seconds_since(start), kind) + "\n";
     for (const std::string& line : skipped_lines(totals, options.verbose)) summary += line + "\n";
+    if (const std::string line = sequence_failures_line(totals, options.edition); !line.empty()) {
+      summary += line + "\n";
+    }
     system::write_all(STDERR_FILENO, summary);
   }
   return status;

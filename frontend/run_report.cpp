@@ -29,6 +29,7 @@ void Totals::add(const FileResult& result) {
       break;
     case Outcome::failed:
       ++failed;
+      if (!result.sequence.empty()) ++failed_on_sequence;  // a parse error names its sequence
       bytes_in += result.input_bytes;
       break;
     case Outcome::skipped:
@@ -69,6 +70,15 @@ std::vector<std::string> skipped_lines(const Totals& totals, bool named) {
                     "-v names them");
   }
   return lines;
+}
+
+std::string sequence_failures_line(const Totals& totals, std::string_view edition) {
+  if (totals.failed_on_sequence == 0) return {};
+  const std::string e = "-e " + std::string(edition);
+  const std::string them = totals.failed_on_sequence == 1 ? "it" : "them";
+  return format_count(totals.failed_on_sequence) + " failed on a sequence edition " +
+         std::string(edition) + " stops on; " + e + " --lenient converts " + them +
+         " with its bytes, no -e (the faithful rules) as the original shows " + them;
 }
 
 std::string message_line(const Input& input, const FileResult& result) {

@@ -182,6 +182,8 @@ TEST_F(Collection, MissingFileFailsAndTheRestIsConverted) {
           "ravlin: art/GONE.ans: failed: Can't open art/GONE.ans: No such file or directory\n"),
       std::string::npos)
       << result.err;
+  // Other rules would not convert a missing file either.
+  EXPECT_EQ(result.err.find("failed on a sequence"), std::string::npos) << result.err;
   EXPECT_TRUE(folder.read("art/MENU.Bbs"));
 }
 

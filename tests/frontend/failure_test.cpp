@@ -32,6 +32,11 @@ TEST_F(Failures, ParseErrorNamesTheFileTheMessageAndTheSequence) {
             std::string::npos)
       << result.err;
   EXPECT_NE(result.err.find("2 files: 1 converted, 1 failed, 0 skipped,"), std::string::npos);
+  // The way out, on the line after the summary.
+  EXPECT_TRUE(result.err.ends_with(
+      "\n1 failed on a sequence edition 1.2 stops on; -e 1.2 --lenient converts it with its "
+      "bytes, no -e (the faithful rules) as the original shows it\n"))
+      << result.err;
   const Rows rows = read_report(text_of("report.tsv"));
   ASSERT_EQ(rows.size(), 3U);
   EXPECT_EQ(rows[0],
@@ -150,10 +155,26 @@ struct UsageCase {
 
 const UsageCase usage_cases[] = {
     {"NoSubcommand", {}, "ravlin: A subcommand is required", "Try 'ravlin --help'"},
-    {"UnknownSubcommand", {"transmogrify"}, "ravlin: ", "Try 'ravlin --help'"},
+    {"UnknownSubcommand",
+     {"transmogrify"},
+     "ravlin: no subcommand transmogrify; the subcommands are convert, view, render and help\n",
+     "Try 'ravlin --help'"},
     {"NoPath", {"convert"}, "ravlin convert: PATH is required", "Try 'ravlin convert --help'"},
     {"UnknownOption",
      {"convert", "--bogus", "art"},
+     "ravlin convert: unknown option --bogus\n",
+     "Try 'ravlin convert --help'"},
+    // The option is named, not the path it then lacks.
+    {"UnknownOptionAlone",
+     {"convert", "-x"},
+     "ravlin convert: unknown option -x\n",
+     "Try 'ravlin convert --help'"},
+    {"UnknownOptionOfView",
+     {"view", "-x"},
+     "ravlin view: unknown option -x\n",
+     "Try 'ravlin view --help'"},
+    {"QuietAndVerbose",
+     {"convert", "-q", "-v", "art"},
      "ravlin convert: ",
      "Try 'ravlin convert --help'"},
     {"NoJobs",
@@ -192,7 +213,11 @@ const UsageCase usage_cases[] = {
      {"convert", "--report", "art/MENU.GBS", "art"},
      "ravlin convert: the report art/MENU.GBS would replace the input art/MENU.GBS",
      "Try 'ravlin convert --help'"},
-    {"HelpOfNoSubcommand", {"help", "nope"}, "ravlin help: ", "Try 'ravlin help --help'"},
+    {"HelpOfNoSubcommand",
+     {"help", "nope"},
+     "ravlin help: SUBCOMMAND: no subcommand nope; the subcommands are convert, view, render and "
+     "help\n",
+     "Try 'ravlin help --help'"},
 };
 
 class UsageErrors : public RavlinTest, public ::testing::WithParamInterface<UsageCase> {};

@@ -268,7 +268,10 @@ int run_convert(const ConvertOptions& options) {
   check_arguments(options);
   ignore_write_signals();
 
-  if (!options.output_folder.empty() && !options.dry_run) {
+  // Standard input alone goes to standard output: no BBS file is written
+  // under -o, so no folder is made for one.
+  const bool filter_only = options.paths.size() == 1 && options.paths[0] == "-";
+  if (!options.output_folder.empty() && !options.dry_run && !filter_only) {
     if (const int error = system::make_folders(options.output_folder); error != 0) {
       print_error(cant("create folder", options.output_folder, error));
       return exit_status::failed;
@@ -321,7 +324,6 @@ int run_convert(const ConvertOptions& options) {
     }
   }
   // A filter of standard input alone says nothing more than its status.
-  const bool filter_only = options.paths.size() == 1 && options.paths[0] == "-";
   if (!options.quiet && !filter_only) {
     std::string summary = summary_line(totals, seconds_since(start), kind) + "\n";
     for (const std::string& line : skipped_lines(totals, options.verbose)) summary += line + "\n";

@@ -27,6 +27,23 @@ TEST_F(EdgeCases, BbsFileNamedItselfIsRefused) {
   }
 }
 
+// Standard input goes to standard output: -o has nothing to put in its
+// folder, which is not made; with a file beside it, the folder is made.
+TEST_F(EdgeCases, OutputFolderIsMadeOnlyForFilesWritten) {
+  folder.write("X.ans", menu);
+  RunOptions filter;
+  filter.input_file = folder / "X.ans";
+
+  const RunResult alone = ravlin({"convert", "-o", "out", "-"}, filter);
+  EXPECT_EQ(alone.status, 0) << alone;
+  EXPECT_FALSE(alone.out.empty());
+  EXPECT_EQ(snapshot(folder).count("out"), 0U);
+
+  const RunResult with_a_file = ravlin({"convert", "-o", "out", "-", "X.ans"}, filter);
+  EXPECT_EQ(with_a_file.status, 0) << with_a_file;
+  EXPECT_TRUE(folder.read("out/X.Bbs"));
+}
+
 TEST_F(EdgeCases, LinkToItsOwnBbsFileIsRefusedEvenWithForce) {
   folder.write("X.Bbs", menu);
   folder.symlink("X.Bbs", "X.ans");

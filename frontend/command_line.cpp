@@ -5,11 +5,13 @@
 #include <CLI/CLI.hpp>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frontend/convert_command.hpp"
 #include "frontend/convert_run.hpp"
+#include "frontend/help_formatter.hpp"
 #include "frontend/render_command.hpp"
 #include "frontend/text_format.hpp"
 #include "frontend/usage_error.hpp"
@@ -103,6 +105,8 @@ int run_command_line(int argc, const char* const* argv) {
   app.set_version_flag("--version", std::string(program_name) + " " + RAVLIN_VERSION);
   app.require_subcommand(1);
   app.footer("Run 'ravlin help SUBCOMMAND' for the options of one.");
+  // Before the subcommands are added, which take the formatter over.
+  app.formatter(std::make_shared<HelpFormatter>());
 
   std::vector<Command> commands;
   ConvertOptions convert;

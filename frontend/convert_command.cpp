@@ -41,13 +41,13 @@ std::string not_a_job_count(const std::string& text) {
 }
 
 constexpr const char* description =
-    "Converts ANSI art and GBS screens into BBS files, many at once. A folder is walked\n"
-    "for files ending in .ans or .gbs (any case); a file named is always converted. Each\n"
-    "BBS file is written beside its input (or under -o DIR) with the last extension\n"
-    "replaced by .Bbs. Originals are never changed, and an existing BBS file is kept\n"
-    "unless -f is given. - converts standard input to standard output.\n"
-    "Example: ravlin convert -o bbs --verify --gallery check art/  (then open\n"
-    "check/index.html in a browser)";
+    "Converts ANSI art and GBS screens into BBS files, many at once. A folder "
+    "is walked for files ending in .ans or .gbs (any case); a file named is "
+    "always converted. Each BBS file is written beside its input (or under -o "
+    "DIR) with the last extension replaced by .Bbs. Originals are never "
+    "changed, and an existing BBS file is kept unless -f is given. - converts "
+    "standard input to standard output.\nExample: ravlin convert -o bbs "
+    "--verify --gallery check art/  (then open check/index.html in a browser)";
 
 }  // namespace
 

@@ -261,6 +261,31 @@ bool finish_gallery(Gallery& gallery, const std::string& totals) {
   return error.empty();
 }
 
+// The -o folder, made when missing (standard input alone goes to standard
+// output, and a dry run writes nothing, so neither makes one); false when it
+// cannot be, which has then been said.
+bool make_output_folder(const ConvertOptions& options) {
+  if (options.output_folder.empty() || options.dry_run) return true;
+  if (const int error = system::make_folders(options.output_folder); error != 0) {
+    print_error(cant("create folder", options.output_folder, error));
+    return false;
+  }
+  return true;
+}
+
+// The summary line on standard error, and the lines that say why files
+// were skipped or failed and what would change that.
+void write_summary(const std::string& line, const Totals& totals, const ConvertOptions& options) {
+  std::string summary = line + "\n";
+  for (const std::string& skipped : skipped_lines(totals, options.verbose)) {
+    summary += skipped + "\n";
+  }
+  if (const std::string failed = sequence_failures_line(totals, options.edition); !failed.empty()) {
+    summary += failed + "\n";
+  }
+  system::write_all(STDERR_FILENO, summary);
+}
+
 }  // namespace
 
 int run_convert(const ConvertOptions& options) {
@@ -268,15 +293,8 @@ int run_convert(const ConvertOptions& options) {
   check_arguments(options);
   ignore_write_signals();
 
-  // Standard input alone goes to standard output: no BBS file is written
-  // under -o, so no folder is made for one.
   const bool filter_only = options.paths.size() == 1 && options.paths[0] == "-";
-  if (!options.output_folder.empty() && !options.dry_run && !filter_only) {
-    if (const int error = system::make_folders(options.output_folder); error != 0) {
-      print_error(cant("create folder", options.output_folder, error));
-      return exit_status::failed;
-    }
-  }
+  if (!filter_only && !make_output_folder(options)) return exit_status::failed;
   const ExtensionSet extensions(options.extensions);
   Collection collection = collect_inputs(
       options.paths,
@@ -325,12 +343,7 @@ int run_convert(const ConvertOptions& options) {
   }
   // A filter of standard input alone says nothing more than its status.
   if (!options.quiet && !filter_only) {
-    std::string summary = summary_line(totals, seconds_since(start), kind) + "\n";
-    for (const std::string& line : skipped_lines(totals, options.verbose)) summary += line + "\n";
-    if (const std::string line = sequence_failures_line(totals, options.edition); !line.empty()) {
-      summary += line + "\n";
-    }
-    system::write_all(STDERR_FILENO, summary);
+    write_summary(summary_line(totals, seconds_since(start), kind), totals, options);
   }
   return status;
 }

@@ -1,6 +1,8 @@
 // Files that fail: named on standard error and in the report, no BBS file
 // and no temporary left, status 1; and the command lines that are refused
 // with status 2.
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,50 @@ TEST_F(Failures, HelpAndVersionGoToStandardOutputWithStatus0) {
   const RunResult version = ravlin({"--version"});
   EXPECT_EQ(version.status, 0) << version;
   EXPECT_EQ(version.out, "ravlin " RAVLIN_VERSION "\n");
+}
+
+// Columns a line takes on a terminal: one a character, not a byte.
+std::size_t columns_of(const std::string& line) {
+  return static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// The words of a text, whatever the spaces and line ends between them.
+std::string words_of(const std::string& text) {
+  std::string words;
+  std::istringstream stream(text);
+  for (std::string word; stream >> word;) words += (words.empty() ? "" : " ") + word;
+  return words;
+}
+
+// Every help fits an 80-column terminal, wrapped between words: a long
+// description reads whole, and its further lines are indented under its
+// first.
+TEST_F(Failures, EveryHelpFitsEightyColumns) {
+  const std::vector<std::string> topics[] = {
+      {"--help"},           {"help", "--help"},  {"convert", "--help"}, {"view", "--help"},
+      {"render", "--help"}, {"help", "convert"}, {"help", "view"},      {"help", "render"},
+  };
+  for (const std::vector<std::string>& args : topics) {
+    const RunResult result = ravlin(args);
+    ASSERT_EQ(result.status, 0) << result;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(columns_of(line), 80U) << args.front() << ": " << line;
+    }
+  }
+  const std::string convert = ravlin({"convert", "--help"}).out;
+  EXPECT_NE(words_of(convert).find(
+                "--lenient With -e: the edition's bytes for what it translates, and what real art "
+                "holds beyond that dropped and counted: sequences cut by a read go on, a SAUCE "
+                "record at the end is left out"),
+            std::string::npos)
+      << convert;
+  const std::size_t lenient = convert.find("  --lenient");
+  ASSERT_NE(lenient, std::string::npos);
+  const std::size_t next_line = convert.find('\n', lenient) + 1;
+  EXPECT_EQ(convert.substr(next_line, 25), std::string(24, ' ') + "w") << convert;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string_view>
 
+#include "frontend/help_formatter.hpp"
 #include "frontend/run_report.hpp"
 #include "frontend/text_format.hpp"
 
@@ -146,6 +148,29 @@ TEST(Totals, SkippedFilesAreNotCountedAsRead) {
   EXPECT_EQ(totals.skipped, 1U);
   EXPECT_EQ(totals.bytes_in, 15U);
   EXPECT_EQ(totals.bytes_out, 7U);
+}
+
+// Help descriptions wrap between words, their further lines indented.
+TEST(WrapWords, BreaksBetweenWordsAndIndents) {
+  struct Case {
+    const char* label;
+    std::string_view text;
+    std::size_t indent;
+    std::size_t width;
+    std::string_view wrapped;
+  };
+  const Case cases[] = {
+      {"fits", "one two", 4, 20, "one two"},
+      {"breaks before the word that does not fit", "one two three", 4, 12, "one two\n    three"},
+      {"a word just fits", "ab cd", 0, 5, "ab cd"},
+      {"a word longer than a line stands alone", "a abcdefghij b", 2, 6, "a\n  abcdefghij\n  b"},
+      {"spaces between words count once", "one   two", 0, 20, "one two"},
+      {"a line feed starts a line", "one\ntwo", 3, 20, "one\n   two"},
+      {"characters, not bytes", "\u00D7\u00D7\u00D7 abc", 0, 7, "\u00D7\u00D7\u00D7 abc"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wrap_words(c.text, c.indent, c.width), c.wrapped) << c.label;
+  }
 }
 
 }  // namespace

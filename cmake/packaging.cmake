@@ -83,7 +83,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The long description; the summary above is its first line in the package.
 # cpack writes an empty line as " ." and keeps lines that start with a blank
-# as they are (shown verbatim, as a list is).
+# as they are (shown verbatim, as a list is), but for the last line, whose
+# leading blanks it drops: the list is not last.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Ravlin converts the display screens of a bulletin board system. A GBS
 file draws a screen with ANSI escape sequences; Ravlin writes a BBS file
@@ -96,8 +97,10 @@ The package holds:
    name and writes the .Bbs file beside it.
  * ravlin, the front-end for collections: converts whole folders of
    screens on every core, never renames, changes or deletes an original,
-   reports what it did, draws BBS files on the terminal and checks that a
-   converted screen shows what its original showed.")
+   reports what it did, checks that a converted screen shows what its
+   original showed, and draws screens on the terminal and as PNG pictures.
+
+The manual pages ravlin(1) and ravlin-1.2(1) describe them.")
 
 # Library dependencies are read off the programs when the tool is there.
 find_program(RAVLIN_DPKG_SHLIBDEPS dpkg-shlibdeps)

@@ -88,4 +88,9 @@ const DroppedTally& Converter::dropped() const {
   return stages_->edition.dropped();
 }
 
+std::uint64_t Converter::lost() const {
+  if (stages_->faithful) return stages_->faithful->lost();
+  return stages_->edition.lost();
+}
+
 }  // namespace ravlin::converter

@@ -35,6 +35,12 @@ class Converter {
   std::uint64_t reads() const;
   // What the lenient or faithful rules dropped; empty for an edition's own.
   const DroppedTally& dropped() const;
+  // Bytes of the input never converted. An edition's rules, lenient or not:
+  // the rest of a read after a 0x00 or after ESC [ s, and an ESC that ended
+  // a read with the sequence text it began, drawn as text. The faithful
+  // rules: what comes after the screen's last row. A SAUCE record and what
+  // follows the end-of-input byte are not screen, and do not count.
+  std::uint64_t lost() const;
 
  private:
   struct Stages;

@@ -1,6 +1,7 @@
 #include "converter/edition_conversion.hpp"
 
 #include <limits>
+#include <utility>
 
 #include "converter/input_codes.hpp"
 #include "converter/literal_scan.hpp"
@@ -41,6 +42,18 @@ std::string offending(std::span<const std::uint8_t> read, std::size_t esc, std::
   return readable_sequence(read.subspan(esc, end + 1 - esc));
 }
 
+// The length of the sequence text at the start of a read whose last read
+// ended in an ESC: "[", its parameter and intermediate bytes and its final
+// byte, as far as they go; 0 when the read does not start with "[".
+std::size_t orphaned_sequence_length(std::span<const std::uint8_t> read) {
+  if (read.empty() || read[0] != '[') return 0;
+  constexpr auto is_inner = [](std::uint8_t b) { return b >= 0x20 && b <= 0x3F; };
+  std::size_t end = 1;
+  while (end < read.size() && is_inner(read[end])) ++end;
+  if (end < read.size() && is_final(read[end])) ++end;
+  return end;
+}
+
 SequenceTokenizer::Settings tokenizer_settings(bool lenient) {
   return {.most_numbers = lenient ? std::numeric_limits<std::size_t>::max() : edition_numbers,
           .spans_pieces = lenient,
@@ -57,6 +70,11 @@ EditionConversion::EditionConversion(const EditionProfile& profile, ByteSink& si
 
 bool EditionConversion::take_read(std::span<const std::uint8_t> read) {
   ++reads_;
+  if (std::exchange(escape_ended_read_, false)) {
+    if (const std::size_t orphaned = orphaned_sequence_length(read); orphaned > 0) {
+      lost_ += 1 + orphaned;  // the ESC too
+    }
+  }
   if (read.empty()) return true;  // the last read of an input that ends with a line end
   return convert_chunk(read) == ReadEnd::finished;
 }
@@ -80,7 +98,9 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
     if (next == read.size()) break;
     const std::uint8_t b = read[next];
     switch (b) {
-      case input::end_of_read: return ReadEnd::finished;  // drops the rest of the read
+      case input::end_of_read:  // drops the rest of the read
+        lost_ += read.size() - next - 1;
+        return ReadEnd::finished;
       case input::end_of_input: return ReadEnd::end_of_input;
       case input::escape: at = parse_escape(read, next); break;
       default: {  // the first of five or more equal bytes
@@ -108,7 +128,10 @@ std::size_t EditionConversion::take_token(std::span<const std::uint8_t> read,
                                           SequenceTokenizer::Token token, std::size_t at) {
   switch (token) {
     case SequenceTokenizer::Token::sequence: return end_sequence(read, at);
-    case SequenceTokenizer::Token::not_a_sequence: return at;  // the ESC is dropped
+    case SequenceTokenizer::Token::not_a_sequence:  // the ESC is dropped
+      // Only the editions' own rules end a sequence with its read.
+      if (at == read.size()) escape_ended_read_ = true;
+      return at;
     case SequenceTokenizer::Token::unfinished:
       // The read's end reads as its terminator, a byte no sequence holds.
       if (!lenient_) fail(ParseError::Kind::unknown_command, read, at);
@@ -142,7 +165,7 @@ std::size_t EditionConversion::translated(std::span<const std::uint8_t> read,
   switch (result) {
     case EditionTranslator::Result::translated: return at + 1;
     case EditionTranslator::Result::unknown: fail(ParseError::Kind::unknown_command, read, at);
-    case EditionTranslator::Result::ends_read: return read.size();
+    case EditionTranslator::Result::ends_read: lost_ += read.size() - (at + 1); return read.size();
   }
   return at + 1;
 }

@@ -31,6 +31,10 @@ class EditionConversion {
 
   std::uint64_t reads() const { return reads_; }
   const DroppedTally& dropped() const { return dropped_; }
+  // Bytes of the input the rules never converted: the rest of a read after
+  // a 0x00 or after ESC [ s, and an ESC that ended a read with the text of
+  // the sequence it started, drawn as text at the start of the next read.
+  std::uint64_t lost() const { return lost_; }
 
  private:
   enum class ReadEnd : std::uint8_t { finished, end_of_input };
@@ -56,6 +60,8 @@ class EditionConversion {
   EditionTranslator translator_;
   std::uint64_t reads_ = 0;
   DroppedTally dropped_;
+  std::uint64_t lost_ = 0;
+  bool escape_ended_read_ = false;  // the last read ended in an ESC that began no sequence
 };
 
 }  // namespace ravlin::converter

@@ -78,6 +78,10 @@ FaithfulConversion::FaithfulConversion(ByteSink& sink)
                   .empty_parameters_count = true}) {}
 
 bool FaithfulConversion::feed(std::span<const std::uint8_t> bytes) {
+  if (full_) {
+    lost_ += bytes.size();
+    return true;
+  }
   std::size_t at = 0;
   if (tokenizer_.unfinished()) {
     std::size_t resumed = 0;
@@ -110,6 +114,11 @@ bool FaithfulConversion::feed(std::span<const std::uint8_t> bytes) {
         break;
       }
     }
+  }
+  if (full_) {
+    lost_ += bytes.size() - at;
+    writer_.flush();
+    return true;
   }
   if (ended_) writer_.flush();
   return !ended_;
@@ -247,7 +256,10 @@ std::size_t FaithfulConversion::draw_glyphs(std::span<const std::uint8_t> bytes,
 void FaithfulConversion::draw(std::uint8_t glyph) {
   if (wrap_pending_) {
     move_to(row_ + 1, 0);
-    if (full_) return;
+    if (full_) {
+      ++lost_;  // this glyph
+      return;
+    }
   }
   writer_.draw(row_, column_, pen_cell(glyph));
   if (column_ < last_column) {
@@ -258,7 +270,7 @@ void FaithfulConversion::draw(std::uint8_t glyph) {
 }
 
 // Every move ends a wrap in waiting. A move below the last row fills the
-// screen: nothing more is drawn.
+// screen: nothing more is drawn, and the rest of the input is lost.
 void FaithfulConversion::move_to(std::size_t row, std::size_t column) {
   wrap_pending_ = false;
   if (row >= max_rows) {

@@ -35,11 +35,14 @@ class FaithfulConversion {
 
   explicit FaithfulConversion(ByteSink& sink);
 
-  // False once the end-of-input byte has been met or the screen is full.
+  // False once the end-of-input byte has been met. Once the screen is full
+  // the rest of the input is taken and counted as lost, not drawn.
   bool feed(std::span<const std::uint8_t> bytes);
   void finish();
 
   const DroppedTally& dropped() const { return dropped_; }
+  // Bytes of the input not drawn because the screen was full.
+  std::uint64_t lost() const { return lost_; }
 
  private:
   // The colours of what is drawn, as SGR leaves them.
@@ -75,6 +78,7 @@ class FaithfulConversion {
   BbsWriter writer_;
   SequenceTokenizer tokenizer_;
   DroppedTally dropped_;
+  std::uint64_t lost_ = 0;
   Pen pen_;
   ShownCell pen_colours_ = colours_of(pen_);  // kept with pen_
   std::size_t row_ = 0;

@@ -35,6 +35,8 @@ constexpr std::string_view usage_text =
 constexpr std::string_view own_backup_reason = "File is its own backup";
 constexpr std::string_view bbs_is_input_reason = "File is the input under another name";
 constexpr std::string_view not_regular_reason = "Not a regular file";
+constexpr std::string_view bbs_is_link_reason = "File is a symbolic link";
+constexpr std::string_view bbs_has_links_reason = "File has other links";
 
 namespace exit_status = system::exit_status;
 
@@ -104,11 +106,47 @@ bool is_own_backup(const FileNames& names) {
   return ::lstat(names.backup.c_str(), &replaced) == 0 && system::same_file(input, replaced);
 }
 
-// True when the BBS name is another link to the (renamed) input, which
-// creating the BBS file would empty.
-bool bbs_is_input(const struct stat& source, const std::string& bbs) {
-  struct stat out {};
-  return ::stat(bbs.c_str(), &out) == 0 && system::same_file(source, out);
+// True when the entry under the BBS name is the input's own entry (the
+// same name, or one a file system that ignores case takes as the same):
+// the rename frees it, and the BBS file is a new one.
+bool bbs_is_input_entry(const FileNames& names, const struct stat& bbs_entry) {
+  if (names.bbs == names.input) return true;
+  struct stat input {};
+  return ::lstat(names.input.c_str(), &input) == 0 && system::same_file(input, bbs_entry) &&
+         input.st_nlink == 1;
+}
+
+// True when the BBS name leads to the input's data under another name,
+// which creating the BBS file would empty.
+bool bbs_is_input(const FileNames& names) {
+  struct stat bbs_entry {};
+  if (::lstat(names.bbs.c_str(), &bbs_entry) != 0 || bbs_is_input_entry(names, bbs_entry)) {
+    return false;
+  }
+  struct stat input {};
+  struct stat bbs {};
+  return ::stat(names.input.c_str(), &input) == 0 && ::stat(names.bbs.c_str(), &bbs) == 0 &&
+         system::same_file(input, bbs);
+}
+
+// Why the BBS file must not be written through the entry under its name,
+// or nothing: writing through a symbolic link or one of several hard links
+// would change a file under another name. A directory there fails to open.
+std::optional<std::string_view> linked_bbs(const struct stat& entry) {
+  if (S_ISLNK(entry.st_mode)) return bbs_is_link_reason;
+  if (S_ISREG(entry.st_mode) && entry.st_nlink > 1) return bbs_has_links_reason;
+  return std::nullopt;
+}
+
+// Why the BBS file cannot be created, or nothing: checked before the rename,
+// so that a refused run touches nothing.
+std::optional<std::string_view> unwritable_bbs(const FileNames& names) {
+  if (bbs_is_input(names)) return bbs_is_input_reason;
+  struct stat entry {};
+  if (::lstat(names.bbs.c_str(), &entry) != 0 || bbs_is_input_entry(names, entry)) {
+    return std::nullopt;
+  }
+  return linked_bbs(entry);
 }
 
 // Everything a conversion needs, allocated at once before anything on disk
@@ -200,7 +238,42 @@ bool may_rename(const FileNames& names) {
     report_file_failure("rename", names.input, own_backup_reason);
     return false;
   }
+  // Refused before the rename, which would otherwise replace the old backup.
+  if (const auto reason = unwritable_bbs(names)) {
+    report_file_failure("create", names.bbs, *reason);
+    return false;
+  }
   return true;
+}
+
+// Opens the BBS file for writing and truncates it, or says why not. The
+// checks made by name before the rename are made again on the file opened,
+// so that a link put at the name since then is not written through either.
+system::FileDescriptor create_bbs_file(const FileNames& names, int source) {
+  system::FileDescriptor target(
+      ::open(names.bbs.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!target.is_open()) {
+    report_errno("create", names.bbs, errno);
+    return target;
+  }
+  struct stat input {};
+  struct stat opened {};
+  if (::fstat(source, &input) != 0 || ::fstat(target.get(), &opened) != 0) {
+    report_errno("create", names.bbs, errno);
+    return system::FileDescriptor();
+  }
+  const std::optional<std::string_view> reason =
+      system::same_file(input, opened) ? bbs_is_input_reason : linked_bbs(opened);
+  if (reason) {
+    report_file_failure("create", names.bbs, *reason);
+    return system::FileDescriptor();
+  }
+  // Only a regular file has a size to cut; a device or a FIFO is written as it is.
+  if (S_ISREG(opened.st_mode) && ::ftruncate(target.get(), 0) != 0) {
+    report_errno("create", names.bbs, errno);
+    return system::FileDescriptor();
+  }
+  return target;
 }
 
 // Moves the input to the backup name, opens both files and converts.
@@ -216,17 +289,8 @@ int rename_and_convert(const FileNames& names, Conversion& conversion) {
     report_errno("open", names.backup, errno);
     return exit_status::failed;
   }
-  struct stat input {};
-  if (::fstat(source.get(), &input) == 0 && bbs_is_input(input, names.bbs)) {
-    report_file_failure("create", names.bbs, bbs_is_input_reason);
-    return exit_status::failed;
-  }
-  system::FileDescriptor target(
-      ::open(names.bbs.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!target.is_open()) {
-    report_errno("create", names.bbs, errno);
-    return exit_status::failed;
-  }
+  system::FileDescriptor target = create_bbs_file(names, source.get());
+  if (!target.is_open()) return exit_status::failed;
 
   int status = conversion.run(names, source.get(), target.get());
   source.close();

@@ -5,11 +5,13 @@
 #include <CLI/CLI.hpp>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frontend/convert_command.hpp"
 #include "frontend/convert_run.hpp"
+#include "frontend/help_formatter.hpp"
 #include "frontend/render_command.hpp"
 #include "frontend/text_format.hpp"
 #include "frontend/usage_error.hpp"
@@ -40,6 +42,32 @@ std::string command_name(const CLI::App& app) {
                         : std::string(program_name) + " " + chosen.back()->get_name();
 }
 
+// "convert, view, render and help".
+std::string subcommand_list(const CLI::App& app) {
+  const std::vector<const CLI::App*> commands = app.get_subcommands({});
+  std::string list;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    if (i > 0) list += i + 1 == commands.size() ? " and " : ", ";
+    list += commands[i]->get_name();
+  }
+  return list;
+}
+
+// The message of a command line CLI11 refused. An argument it could not
+// place says more than what it then found missing: "convert -x" names the
+// option, not the path that is required.
+std::string refusal_text(const CLI::App& app, const CLI::ParseError& error) {
+  const std::vector<CLI::App*> chosen = app.get_subcommands();
+  const CLI::App& command = chosen.empty() ? app : *chosen.back();
+  const std::vector<std::string> extra = command.remaining();
+  if (extra.empty()) return error.what();
+  if (extra.front().starts_with('-')) return "unknown option " + extra.front();
+  if (&command == &app) {
+    return "no subcommand " + extra.front() + "; the subcommands are " + subcommand_list(app);
+  }
+  return error.what();
+}
+
 int usage_error(const std::string& command, const std::string& message) {
   system::write_all(STDERR_FILENO, command + ": " + escape_field(message) + "\nTry '" + command +
                                        " --help' for more information.\n");
@@ -56,7 +84,7 @@ Command add_help_command(CLI::App& app, std::string& topic) {
             for (const CLI::App* command : app.get_subcommands({})) {
               if (command->get_name() == name) return std::string();
             }
-            return "no subcommand " + name;
+            return "no subcommand " + name + "; the subcommands are " + subcommand_list(app);
           },
           "SUBCOMMAND"));
   return {help, [&app, &topic] {
@@ -77,6 +105,8 @@ int run_command_line(int argc, const char* const* argv) {
   app.set_version_flag("--version", std::string(program_name) + " " + RAVLIN_VERSION);
   app.require_subcommand(1);
   app.footer("Run 'ravlin help SUBCOMMAND' for the options of one.");
+  // Before the subcommands are added, which take the formatter over.
+  app.formatter(std::make_shared<HelpFormatter>());
 
   std::vector<Command> commands;
   ConvertOptions convert;
@@ -103,7 +133,7 @@ int run_command_line(int argc, const char* const* argv) {
     std::cout << version.what() << '\n' << std::flush;
     return system::exit_status::success;
   } catch (const CLI::ParseError& error) {
-    return usage_error(command_name(app), error.what());
+    return usage_error(command_name(app), refusal_text(app, error));
   }
 
   for (const Command& command : commands) {

@@ -41,13 +41,13 @@ std::string not_a_job_count(const std::string& text) {
 }
 
 constexpr const char* description =
-    "Converts ANSI art and GBS screens into BBS files, many at once. A folder is walked\n"
-    "for files ending in .ans or .gbs (any case); a file named is always converted. Each\n"
-    "BBS file is written beside its input (or under -o DIR) with the last extension\n"
-    "replaced by .Bbs. Originals are never changed, and an existing BBS file is kept\n"
-    "unless -f is given. - converts standard input to standard output.\n"
-    "Example: ravlin convert -o bbs --verify --gallery check art/  (then open\n"
-    "check/index.html in a browser)";
+    "Converts ANSI art and GBS screens into BBS files, many at once. A folder "
+    "is walked for files ending in .ans or .gbs (any case); a file named is "
+    "always converted. Each BBS file is written beside its input (or under -o "
+    "DIR) with the last extension replaced by .Bbs. Originals are never "
+    "changed, and an existing BBS file is kept unless -f is given. - converts "
+    "standard input to standard output.\nExample: ravlin convert -o bbs "
+    "--verify --gallery check art/  (then open check/index.html in a browser)";
 
 }  // namespace
 
@@ -104,8 +104,10 @@ CLI::App* add_convert_command(CLI::App& app, ConvertOptions& options) {
             return name.empty() ? std::string("the report's name is empty") : std::string();
           },
           ""));
-  convert->add_flag("-q,--quiet", options.quiet,
-                    "No progress line, no summary, no line for skipped files: only failures");
+  CLI::Option* quiet = convert->add_flag("-q,--quiet", options.quiet,
+                                         "No progress line and no summary: only failures");
+  convert->add_flag("-v,--verbose", options.verbose, "Name each file skipped, and why")
+      ->excludes(quiet);
   convert->add_flag("--lenient", options.lenient,
                     "With -e: the edition's bytes for what it translates, and what real art "
                     "holds beyond that dropped and counted: sequences cut by a read go on, "

@@ -21,6 +21,7 @@ struct ConvertOptions {
   bool force = false;
   bool dry_run = false;
   bool quiet = false;
+  bool verbose = false;      // every skipped file named on standard error
   bool lenient = false;      // with an edition: the rules for what real art holds
   bool verify = false;       // each converted screen compared with its original's
   std::string gallery;       // --verify's pictures and their page go here; empty: none

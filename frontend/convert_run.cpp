@@ -165,7 +165,7 @@ class Run {
         console_(!options.quiet && ::isatty(STDERR_FILENO) == 1),
         table_(table),
         report_(collection.inputs,
-                {.output_folder = options.output_folder, .show_skipped = !options.quiet}, console_,
+                {.output_folder = options.output_folder, .show_skipped = options.verbose}, console_,
                 table) {
     for (std::size_t job = 0; job < collection.inputs.size(); ++job) {
       if (!collection.settled.contains(job)) bytes_total_ += collection.inputs[job].size;
@@ -335,10 +335,12 @@ bool finish_gallery(Gallery& gallery, const std::string& totals) {
 
 // The -o folder, made when missing and held open for the run, so that
 // the BBS files go into it whatever is put in its place meanwhile; a dry
-// run leaves one that does not exist as it is. False when it cannot be,
-// which has then been said.
-bool open_output_folder(const ConvertOptions& options, system::FileDescriptor& folder) {
-  if (options.output_folder.empty()) return true;
+// run, and standard input alone (which goes to standard output), leave one
+// that does not exist as it is. False when it cannot be, which has then
+// been said.
+bool open_output_folder(const ConvertOptions& options, bool filter_only,
+                        system::FileDescriptor& folder) {
+  if (options.output_folder.empty() || filter_only) return true;
   if (!options.dry_run) {
     if (const int error = system::make_folders(options.output_folder); error != 0) {
       print_error(cant("create folder", options.output_folder, error));
@@ -354,6 +356,19 @@ bool open_output_folder(const ConvertOptions& options, system::FileDescriptor& f
   return true;
 }
 
+// The summary line on standard error, and the lines that say why files
+// were skipped or failed and what would change that.
+void write_summary(const std::string& line, const Totals& totals, const ConvertOptions& options) {
+  std::string summary = line + "\n";
+  for (const std::string& skipped : skipped_lines(totals, options.verbose)) {
+    summary += skipped + "\n";
+  }
+  if (const std::string failed = sequence_failures_line(totals, options.edition); !failed.empty()) {
+    summary += failed + "\n";
+  }
+  system::write_all(STDERR_FILENO, summary);
+}
+
 }  // namespace
 
 int run_convert(const ConvertOptions& options) {
@@ -362,6 +377,7 @@ int run_convert(const ConvertOptions& options) {
   ignore_write_signals();
 
   // An output folder made after the walk cannot be inside what it walked.
+  const bool filter_only = options.paths.size() == 1 && options.paths[0] == "-";
   const ExtensionSet extensions(options.extensions);
   Collection collection = collect_inputs(
       options.paths,
@@ -370,7 +386,7 @@ int run_convert(const ConvertOptions& options) {
   if (!options.report.empty()) refuse_report_over_run_files(options, collection);
 
   system::FileDescriptor output_root;
-  if (!open_output_folder(options, output_root)) return exit_status::failed;
+  if (!open_output_folder(options, filter_only, output_root)) return exit_status::failed;
 
   std::optional<system::FileDescriptor> report_file;
   std::optional<ReportTable> table;
@@ -399,9 +415,8 @@ int run_convert(const ConvertOptions& options) {
     }
   }
   // A filter of standard input alone says nothing more than its status.
-  const bool filter_only = options.paths.size() == 1 && options.paths[0] == "-";
   if (!options.quiet && !filter_only) {
-    system::write_all(STDERR_FILENO, summary_line(totals, seconds_since(start), kind) + "\n");
+    write_summary(summary_line(totals, seconds_since(start), kind), totals, options);
   }
   return status;
 }

@@ -89,6 +89,7 @@ int FileConversion::convert_stream(int source) {
   drain_.also_draw(nullptr);
   dropped_ = converter.dropped().total();
   dropped_kinds_ = list_of(converter.dropped().kinds());
+  lost_ = converter.lost();
   return 0;
 }
 
@@ -104,7 +105,8 @@ FileResult FileConversion::converted(std::uint64_t input_bytes) {
                     .input_bytes = input_bytes,
                     .output_bytes = drain_.bytes(),
                     .dropped = dropped_,
-                    .dropped_kinds = dropped_kinds_};
+                    .dropped_kinds = dropped_kinds_,
+                    .lost = lost_};
   if (check_) {
     check_->compare_into(result);
     if (settings_.gallery != nullptr) {
@@ -220,7 +222,7 @@ FileResult FileConversion::convert_file(const Input& input) {
     if (reached && system::same_file(status, existing)) {
       return failed("refused: " + output + " is the input itself", size);
     }
-    if (!settings_.force) return skipped(output + " exists", size);
+    if (!settings_.force) return skipped_existing(output, size);
   }
   return write_bbs_file(path, source.get(), size, output, output_folder);
 }
@@ -268,7 +270,7 @@ FileResult FileConversion::write_bbs_file(const std::string& path, int source, s
   switch (temporaries_.commit(slot_, bbs, settings_.force, error, removal_error)) {
     case Commit::done: return converted(input_bytes);
     case Commit::exists:
-      if (removal_error == 0) return skipped(output + " exists", input_bytes);
+      if (removal_error == 0) return skipped_existing(output, input_bytes);
       break;
     case Commit::failed: break;
   }

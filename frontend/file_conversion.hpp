@@ -52,7 +52,8 @@ class FileConversion {
   // What a failure adds when the temporary could not be removed.
   std::string left_behind(const std::string& output, int removal_error) const;
   // Converts everything from source into the sink, counting the bytes read
-  // in bytes_read_ and what the lenient rules dropped in dropped_. 0, or
+  // in bytes_read_, what the lenient rules dropped in dropped_ and the
+  // input never converted in lost_. 0, or
   // the error number of a failed read. Throws ParseError.
   int convert_stream(int source);
   void abandon_output();
@@ -66,6 +67,7 @@ class FileConversion {
   std::size_t slot_;
   std::uint64_t bytes_read_ = 0;
   std::uint64_t dropped_ = 0;
+  std::uint64_t lost_ = 0;
   std::string dropped_kinds_;
   KeptFolder input_folder_;
   KeptFolder output_folder_;

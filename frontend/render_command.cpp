@@ -36,17 +36,18 @@ constexpr std::string_view picture_extension = ".png";
 constexpr std::string_view to_standard_output = "-";
 
 constexpr const char* description =
-    "Writes a PNG picture of each screen: its cells in the IBM VGA 8x16 glyphs, 640\n"
-    "pixels wide and 16 a row, in the 16 PC colours, the rows at the end that show\n"
-    "nothing left out. A FILE ending in .ans or .gbs (any case) is an original, drawn\n"
-    "as the ANSI terminal of --verify draws it; any other is a BBS file (--ansi,\n"
-    "--bbs: every FILE as that). A folder is walked for originals. The picture of\n"
-    "FILE is FILE.png beside it (-o DIR: under DIR, at its path below its folder\n"
-    "argument; -o -: standard output, for one FILE); an existing picture is kept\n"
-    "unless -f. - reads standard input and writes to standard output. Blink shows\n"
-    "as the glyph in its colours; --ice shows it as a bright background, which an\n"
-    "original's SAUCE record can also ask for.\n"
-    "Example: ravlin render -o pictures MENU.GBS MENU.Bbs";
+    "Writes a PNG picture of each screen: its cells in the IBM VGA 8x16 "
+    "glyphs, 640 pixels wide and 16 a row, in the 16 PC colours, the rows at "
+    "the end that show nothing left out. A FILE ending in .ans or .gbs (any "
+    "case) is an original, drawn as the ANSI terminal of --verify draws it; "
+    "any other is a BBS file (--ansi, --bbs: every FILE as that). A folder is "
+    "walked for originals. The picture of FILE is FILE.png beside it (-o DIR: "
+    "under DIR, at its path below its folder argument; -o -: standard output, "
+    "for one FILE); an existing picture is kept unless -f. - reads standard "
+    "input and writes to standard output. Blink shows as the glyph in its "
+    "colours; --ice shows it as a bright background, which an original's SAUCE "
+    "record can also ask for.\nExample: ravlin render -o pictures MENU.GBS "
+    "MENU.Bbs";
 
 // What became of one file: nothing to say, or a line for standard error.
 struct Rendered {

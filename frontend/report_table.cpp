@@ -19,7 +19,7 @@ std::string count_if_verified(const ReportRow& row, std::uint64_t count) {
 }
 
 // The report's columns, in order.
-const std::array<Column, 12> columns{{
+const std::array<Column, 13> columns{{
     {"path", [](const ReportRow& row, const ReportTable&) { return row.input.path(); }},
     {"result", [](const ReportRow& row,
                   const ReportTable&) { return std::string(outcome_name(row.result.outcome)); }},
@@ -42,6 +42,12 @@ const std::array<Column, 12> columns{{
        std::string text = std::to_string(row.result.dropped);
        if (row.result.dropped > 0) text += ": " + row.result.dropped_kinds;
        return text;
+     }},
+    // Bytes of a converted file's input that were never converted.
+    {"lost",
+     [](const ReportRow& row, const ReportTable&) {
+       return row.result.outcome == Outcome::converted ? std::to_string(row.result.lost)
+                                                       : std::string();
      }},
     // --verify: cells that differ but those a BBS terminal cannot show, and those.
     {"cells_differing",

@@ -24,13 +24,18 @@ void Totals::add(const FileResult& result) {
       bytes_in += result.input_bytes;
       bytes_out += result.output_bytes;
       if (result.dropped > 0) ++with_dropped;
+      if (result.lost > 0) ++with_lost;
       if (result.verified && result.cells_differing > 0) ++screens_differ;
       break;
     case Outcome::failed:
       ++failed;
+      if (!result.sequence.empty()) ++failed_on_sequence;  // a parse error names its sequence
       bytes_in += result.input_bytes;
       break;
-    case Outcome::skipped: ++skipped; break;
+    case Outcome::skipped:
+      ++skipped;
+      if (result.output_exists) ++skipped_existing;
+      break;
   }
 }
 
@@ -41,6 +46,7 @@ std::string summary_line(const Totals& totals, double seconds, const RunKind& ki
   if (kind.counts_dropped) {
     line += format_count(totals.with_dropped) + " with sequences dropped, ";
   }
+  line += format_count(totals.with_lost) + " with input lost, ";
   if (kind.verify) {
     line += format_count_of(totals.screens_differ, "screen differs", "screens differ") + ", ";
   }
@@ -49,6 +55,30 @@ std::string summary_line(const Totals& totals, double seconds, const RunKind& ki
   if (!kind.rules.empty()) line += ", " + std::string(kind.rules);
   if (kind.dry_run) line += " (dry run: nothing written)";
   return line;
+}
+
+std::vector<std::string> skipped_lines(const Totals& totals, bool named) {
+  std::vector<std::string> lines;
+  if (totals.skipped_existing > 0) {
+    lines.push_back(format_count(totals.skipped_existing) +
+                    " skipped: the BBS file exists; -f replaces them");
+  }
+  const std::uint64_t otherwise = totals.skipped - totals.skipped_existing;
+  if (otherwise > 0 && !named) {
+    lines.push_back(format_count(otherwise) +
+                    " skipped: a link not followed, not a regular file, or a file named twice; "
+                    "-v names them");
+  }
+  return lines;
+}
+
+std::string sequence_failures_line(const Totals& totals, std::string_view edition) {
+  if (totals.failed_on_sequence == 0) return {};
+  const std::string e = "-e " + std::string(edition);
+  const std::string them = totals.failed_on_sequence == 1 ? "it" : "them";
+  return format_count(totals.failed_on_sequence) + " failed on a sequence edition " +
+         std::string(edition) + " stops on; " + e + " --lenient converts " + them +
+         " with its bytes, no -e (the faithful rules) as the original shows " + them;
 }
 
 std::string message_line(const Input& input, const FileResult& result) {

@@ -33,14 +33,15 @@ constexpr std::size_t read_block = std::size_t{128} * 1024;
 constexpr std::string_view standard_input_name = "standard input";
 
 constexpr const char* description =
-    "Draws each BBS file on standard output the way a BBS terminal shows it: the\n"
-    "text of its 80-column screen, with SGR colour sequences, each byte as its code\n"
-    "page 437 glyph in UTF-8 (--raw: the bytes themselves). A FILE ending in .ans or\n"
-    ".gbs (any case) is an original and is drawn as the ANSI terminal of --verify\n"
-    "draws it (--ansi, --bbs: every FILE as that). With more than one FILE, a line\n"
-    "'==> FILE <==' comes before each screen. - reads standard input.\n"
-    "Colours need a pager that passes them on: ravlin view MENU.Bbs | less -R\n"
-    "An original beside its conversion: ravlin view MENU.GBS MENU.Bbs | less -R";
+    "Draws each BBS file on standard output the way a BBS terminal shows it: "
+    "the text of its 80-column screen, with SGR colour sequences, each byte as "
+    "its code page 437 glyph in UTF-8 (--raw: the bytes themselves). A FILE "
+    "ending in .ans or .gbs (any case) is an original and is drawn as the ANSI "
+    "terminal of --verify draws it (--ansi, --bbs: every FILE as that). With "
+    "more than one FILE, a line '==> FILE <==' comes before each screen. - "
+    "reads standard input.\nColours need a pager that passes them on: ravlin "
+    "view MENU.Bbs | less -R\nAn original beside its conversion: ravlin view "
+    "MENU.GBS MENU.Bbs | less -R";
 
 // "ravlin view: NAME: REASON" on standard error.
 void print_error(std::string_view name, std::string_view reason) {

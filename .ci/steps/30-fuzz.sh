@@ -7,7 +7,7 @@
 # it is kept in build-fuzz/findings/.
 set -euo pipefail
 source .ci/packages.sh
-need_packages cmake make clang libclang-rt-14-dev pkg-config libvterm-dev libcli11-dev libpng-dev console-data
+need_packages cmake make clang libclang-rt-dev pkg-config libvterm-dev libcli11-dev libpng-dev console-data
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DRAVLIN_FUZZ=ON -DRAVLIN_TESTS=OFF
 cmake --build build-fuzz --target ravlin-fuzz ravlin-screens-fuzz ravlin-faithful-fuzz -j "$(nproc)"
 mkdir -p build-fuzz/findings

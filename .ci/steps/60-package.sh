@@ -119,6 +119,11 @@ description=$(dpkg-deb -f "${deb}" Description)
 for program in "${programs[@]}"; do
   grep -qw -- "${program}" <<<"${description}" || fail "the description does not name ${program}"
 done
+# A list in the long description (lines shown verbatim, two blanks on) ends
+# only at an empty line (" ."): no line of it falls back to one blank.
+awk 'NR > 1 && in_list && /^ [^ ]/ && $0 != " ." { exit 1 }
+     { in_list = /^  / }' <<<"${description}" ||
+  fail "a line of the description falls out of its list"
 
 # Every tag lintian finds is shown; an error or a warning fails the step.
 # The tags the package overrides on purpose (docs/ravlin.lintian-overrides)

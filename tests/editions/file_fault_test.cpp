@@ -118,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(, LinkedBackup,
                                             ::testing::ValuesIn(linked_backup_cases)),
                          edition_and_label<LinkedBackupCase>);
 
-// Creating the BBS file must not empty the input through another of its names.
+// Creating the BBS file must not empty the input through another of its
+// names. The run is refused before the rename, so that an old backup is
+// kept as it was.
 struct BbsIsInputCase {
   const char* label;
   std::function<void(const ScratchFolder&)> prepare;
@@ -126,29 +128,111 @@ struct BbsIsInputCase {
 
 const BbsIsInputCase bbs_is_input_cases[] = {
     {"HardLinkToInput", [](const ScratchFolder& f) { f.link("MENU.GBS", "MENU.Bbs"); }},
-    {"SymlinkToBackupName", [](const ScratchFolder& f) { f.symlink("MENU.Bak", "MENU.Bbs"); }},
+    {"SymlinkToInput", [](const ScratchFolder& f) { f.symlink("MENU.GBS", "MENU.Bbs"); }},
+    {"SymlinkToALinkToInput",
+     [](const ScratchFolder& f) {
+       f.symlink("MENU.GBS", "ALIAS");
+       f.symlink("ALIAS", "MENU.Bbs");
+     }},
 };
 
 class BbsIsInput : public InScratch,
                    public ::testing::WithParamInterface<std::tuple<Edition, BbsIsInputCase>> {};
 
-TEST_P(BbsIsInput, IsNotCreated) {
+TEST_P(BbsIsInput, IsRefusedAndTheOldBackupKept) {
   const auto& [edition, linked] = GetParam();
   folder.write("MENU.GBS", screen);
+  folder.write("MENU.Bak", from_text("the only copy of an earlier screen"));
   linked.prepare(folder);
+  const Snapshot before = snapshot(folder);
 
   const RunResult result = run(edition, {"MENU.GBS"});
 
   EXPECT_EQ(result.status, 1) << result;
   EXPECT_EQ(result.out, edition.banner);
   EXPECT_EQ(result.err, cant("create", "MENU.Bbs", "File is the input under another name"));
-  EXPECT_TRUE(input_kept(folder, screen, "MENU.GBS", "MENU.Bak"));
+  EXPECT_EQ(snapshot(folder), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(, BbsIsInput,
                          ::testing::Combine(::testing::ValuesIn(both_editions),
                                             ::testing::ValuesIn(bbs_is_input_cases)),
                          edition_and_label<BbsIsInputCase>);
+
+// Writing the BBS file through a link would change a file under another
+// name: a BBS name that is a symbolic link, or a file with other hard links,
+// is refused before the rename, and nothing is touched.
+struct LinkedBbsCase {
+  const char* label;
+  std::function<void(const ScratchFolder&)> prepare;  // makes MENU.Bbs
+  std::string reason;
+};
+
+const LinkedBbsCase linked_bbs_cases[] = {
+    {"SymlinkToAnotherFile",
+     [](const ScratchFolder& f) {
+       f.write("OTHER.GBS", from_text("another original"));
+       f.symlink("OTHER.GBS", "MENU.Bbs");
+     },
+     "File is a symbolic link"},
+    // It would lead to the input once the input is renamed.
+    {"SymlinkToTheBackupName", [](const ScratchFolder& f) { f.symlink("MENU.Bak", "MENU.Bbs"); },
+     "File is a symbolic link"},
+    {"DanglingSymlink", [](const ScratchFolder& f) { f.symlink("elsewhere/MENU", "MENU.Bbs"); },
+     "File is a symbolic link"},
+    {"SymlinkToADevice", [](const ScratchFolder& f) { f.symlink("/dev/null", "MENU.Bbs"); },
+     "File is a symbolic link"},
+    {"HardLinkToAnotherFile",
+     [](const ScratchFolder& f) {
+       f.write("OTHER.GBS", from_text("another original"));
+       f.link("OTHER.GBS", "MENU.Bbs");
+     },
+     "File has other links"},
+    {"HardLinkToTheOldBackup", [](const ScratchFolder& f) { f.link("MENU.Bak", "MENU.Bbs"); },
+     "File has other links"},
+};
+
+class LinkedBbs : public InScratch,
+                  public ::testing::WithParamInterface<std::tuple<Edition, LinkedBbsCase>> {};
+
+TEST_P(LinkedBbs, IsRefusedBeforeAnythingIsTouched) {
+  const auto& [edition, linked] = GetParam();
+  folder.write("MENU.GBS", screen);
+  folder.write("MENU.Bak", from_text("the only copy of an earlier screen"));
+  linked.prepare(folder);
+  const Snapshot before = snapshot(folder);
+
+  const RunResult result = run(edition, {"MENU.GBS"});
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_EQ(result.out, edition.banner);
+  EXPECT_EQ(result.err, cant("create", "MENU.Bbs", linked.reason));
+  EXPECT_EQ(snapshot(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(, LinkedBbs,
+                         ::testing::Combine(::testing::ValuesIn(both_editions),
+                                            ::testing::ValuesIn(linked_bbs_cases)),
+                         edition_and_label<LinkedBbsCase>);
+
+// When the argument names the BBS file itself, the rename moves that entry
+// away, link or not, and the BBS file written is a new one.
+TEST_P(FileFault, LinkedInputUnderTheBbsNameIsConverted) {
+  folder.write("OTHER", spaced_screen);
+  folder.link("OTHER", "MENU.Bbs");
+  folder.symlink("OTHER", "LINKED.Bbs");
+
+  const RunResult hard_linked = run({"MENU"});
+  const RunResult symlinked = run({"LINKED"});
+
+  EXPECT_EQ(hard_linked.status, 0) << hard_linked;
+  EXPECT_EQ(symlinked.status, 0) << symlinked;
+  EXPECT_EQ(snapshot(folder), (Snapshot{{"OTHER", to_hex(spaced_screen)},
+                                        {"MENU.Bak", to_hex(spaced_screen)},
+                                        {"MENU.Bbs", to_hex(spaced_converted)},
+                                        {"LINKED.Bak", "link -> OTHER"},
+                                        {"LINKED.Bbs", to_hex(spaced_converted)}}));
+}
 
 // Names longer than 79 characters, given or derived, are refused whole.
 struct LongNameCase {

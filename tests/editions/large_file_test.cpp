@@ -44,7 +44,8 @@ class LargeFileFault : public InScratch, public ::testing::WithParamInterface<Ed
 
 TEST_P(LargeFileFault, FullDiskEndsWithStatus255) {
   folder.write("MENU.GBS", large_text);
-  folder.symlink("/dev/full", "MENU.Bbs");
+  // A device under the BBS name: a link there would be refused.
+  if (!folder.make_full_device("MENU.Bbs")) GTEST_SKIP() << "no device node can be made here";
 
   const RunResult result = run(GetParam(), {"MENU.GBS"});
 

@@ -29,7 +29,8 @@ class FullDisk : public InScratch,
 TEST_P(FullDisk, EndsWithStatus255) {
   const auto& [edition, full] = GetParam();
   folder.write("MENU.GBS", *full.screen);
-  folder.symlink("/dev/full", "MENU.Bbs");
+  // A device under the BBS name: a link there would be refused.
+  if (!folder.make_full_device("MENU.Bbs")) GTEST_SKIP() << "no device node can be made here";
 
   const RunResult result = run(edition, {"MENU.GBS"});
 

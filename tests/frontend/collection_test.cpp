@@ -1,5 +1,6 @@
 // Whole folders: what is taken, where the BBS files go, what is skipped,
 // refused or reported, and that the originals stay as they were.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,20 +85,30 @@ TEST_F(Collection, ExistingBbsFileIsSkippedThenReplacedWithForce) {
   const RunResult first = ravlin({"convert", "-e", "1.2", "--report", "report.tsv", "art"});
 
   EXPECT_EQ(first.status, 0) << first;  // skipped files are no failure
-  EXPECT_NE(first.err.find("ravlin: art/MENU.GBS: skipped: art/MENU.Bbs exists\n"),
-            std::string::npos)
+  // Counted, not named, unless -v.
+  EXPECT_EQ(first.err.find("ravlin: art/MENU.GBS"), std::string::npos) << first.err;
+  EXPECT_TRUE(first.err.starts_with("5 files: 4 converted, 0 failed, 1 skipped,")) << first.err;
+  EXPECT_TRUE(first.err.ends_with("\n1 skipped: the BBS file exists; -f replaces them\n"))
       << first.err;
-  EXPECT_NE(first.err.find("5 files: 4 converted, 0 failed, 1 skipped,"), std::string::npos);
   EXPECT_TRUE(holds(folder, "art/MENU.Bbs", kept));
   const Rows rows = read_report(text_of("report.tsv"));
   ASSERT_GE(rows.size(), 2U);
-  EXPECT_EQ(rows[1],
-            (std::vector<std::string>{"art/MENU.GBS", "skipped", "190", "0", "art/MENU.Bbs exists",
-                                      "", "art/MENU.Bbs", "edition 1.2 rules", "", "", "", ""}));
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"art/MENU.GBS", "skipped", "190", "0",
+                                               "art/MENU.Bbs exists", "", "art/MENU.Bbs",
+                                               "edition 1.2 rules", "", "", "", "", ""}));
 
   const RunResult again = ravlin({"convert", "-e", "1.2", "art"});
   EXPECT_EQ(again.status, 0) << again;
-  EXPECT_NE(again.err.find("5 files: 0 converted, 0 failed, 5 skipped,"), std::string::npos);
+  EXPECT_TRUE(again.err.starts_with("5 files: 0 converted, 0 failed, 5 skipped,")) << again.err;
+  EXPECT_EQ(std::count(again.err.begin(), again.err.end(), '\n'), 2) << again.err;
+  EXPECT_TRUE(again.err.ends_with("\n5 skipped: the BBS file exists; -f replaces them\n"))
+      << again.err;
+
+  const RunResult named = ravlin({"convert", "-e", "1.2", "-v", "art"});
+  EXPECT_NE(named.err.find("ravlin: art/MENU.GBS: skipped: art/MENU.Bbs exists\n"),
+            std::string::npos)
+      << named.err;
+  EXPECT_EQ(std::count(named.err.begin(), named.err.end(), '\n'), 5 + 2) << named.err;
 
   const RunResult forced = ravlin({"convert", "-e", "1.2", "-f", "art"});
   EXPECT_EQ(forced.status, 0) << forced;
@@ -169,7 +180,7 @@ TEST_F(Collection, TwoInputsForOneBbsFileThroughALinkedFolderAreBothRefused) {
 }
 
 TEST_F(Collection, SameFileReachedTwiceIsConvertedOnce) {
-  const RunResult result = ravlin({"convert", "-e", "1.2", "--report", "report.tsv", "art",
+  const RunResult result = ravlin({"convert", "-e", "1.2", "-v", "--report", "report.tsv", "art",
                                    "art/MENU.GBS", "./art/../art/MENU.GBS"});
 
   EXPECT_EQ(result.status, 0) << result;
@@ -192,6 +203,8 @@ TEST_F(Collection, MissingFileFailsAndTheRestIsConverted) {
           "ravlin: art/GONE.ans: failed: Can't open art/GONE.ans: No such file or directory\n"),
       std::string::npos)
       << result.err;
+  // Other rules would not convert a missing file either.
+  EXPECT_EQ(result.err.find("failed on a sequence"), std::string::npos) << result.err;
   EXPECT_TRUE(folder.read("art/MENU.Bbs"));
 }
 

@@ -27,6 +27,23 @@ TEST_F(EdgeCases, BbsFileNamedItselfIsRefused) {
   }
 }
 
+// Standard input goes to standard output: -o has nothing to put in its
+// folder, which is not made; with a file beside it, the folder is made.
+TEST_F(EdgeCases, OutputFolderIsMadeOnlyForFilesWritten) {
+  folder.write("X.ans", menu);
+  RunOptions filter;
+  filter.input_file = folder / "X.ans";
+
+  const RunResult alone = ravlin({"convert", "-o", "out", "-"}, filter);
+  EXPECT_EQ(alone.status, 0) << alone;
+  EXPECT_FALSE(alone.out.empty());
+  EXPECT_EQ(snapshot(folder).count("out"), 0U);
+
+  const RunResult with_a_file = ravlin({"convert", "-o", "out", "-", "X.ans"}, filter);
+  EXPECT_EQ(with_a_file.status, 0) << with_a_file;
+  EXPECT_TRUE(folder.read("out/X.Bbs"));
+}
+
 TEST_F(EdgeCases, LinkToItsOwnBbsFileIsRefusedEvenWithForce) {
   folder.write("X.Bbs", menu);
   folder.symlink("X.Bbs", "X.ans");
@@ -49,12 +66,17 @@ TEST_F(EdgeCases, LinksInAWalkAreNotFollowedLinksNamedAre) {
   folder.symlink("../elsewhere/sub", "art/linked-folder");
   folder.symlink("elsewhere", "art-link");
 
-  const RunResult walked = ravlin({"convert", "-e", "1.2", "art"});
+  const RunResult walked = ravlin({"convert", "-e", "1.2", "-v", "art"});
 
   EXPECT_EQ(walked.status, 0) << walked;  // skipped is no failure
   EXPECT_NE(walked.err.find("ravlin: art/LINKED.ans: skipped: symbolic link, not followed\n"),
             std::string::npos)
       << walked.err;
+  const RunResult counted = ravlin({"convert", "-e", "1.2", "-n", "art"});
+  EXPECT_TRUE(counted.err.ends_with(
+      "\n1 skipped: a link not followed, not a regular file, or a file named twice; -v names "
+      "them\n"))
+      << counted.err;
   EXPECT_TRUE(folder.read("art/OWN.Bbs"));
   EXPECT_FALSE(folder.read("art/LINKED.Bbs"));
   EXPECT_FALSE(folder.read("elsewhere/sub/INNER.Bbs"));

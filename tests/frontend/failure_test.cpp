@@ -1,6 +1,8 @@
 // Files that fail: named on standard error and in the report, no BBS file
 // and no temporary left, status 1; and the command lines that are refused
 // with status 2.
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,16 +34,21 @@ TEST_F(Failures, ParseErrorNamesTheFileTheMessageAndTheSequence) {
             std::string::npos)
       << result.err;
   EXPECT_NE(result.err.find("2 files: 1 converted, 1 failed, 0 skipped,"), std::string::npos);
+  // The way out, on the line after the summary.
+  EXPECT_TRUE(result.err.ends_with(
+      "\n1 failed on a sequence edition 1.2 stops on; -e 1.2 --lenient converts it with its "
+      "bytes, no -e (the faithful rules) as the original shows it\n"))
+      << result.err;
   const Rows rows = read_report(text_of("report.tsv"));
   ASSERT_EQ(rows.size(), 3U);
   EXPECT_EQ(rows[0],
             (std::vector<std::string>{"path", "result", "input_bytes", "output_bytes", "reason",
-                                      "sequence", "output", "rules", "dropped", "cells_differing",
-                                      "cells_unshowable", "first_difference"}));
+                                      "sequence", "output", "rules", "dropped", "lost",
+                                      "cells_differing", "cells_unshowable", "first_difference"}));
   EXPECT_EQ(rows[2], (std::vector<std::string>{
                          "art/pack/BAD.ans", "failed",
                          std::to_string(folder.read("art/pack/BAD.ans")->size()), "0", message,
-                         "ESC [ ? 7 h", "", "edition 1.2 rules", "", "", "", ""}));
+                         "ESC [ ? 7 h", "", "edition 1.2 rules", "", "", "", "", ""}));
   // Only the good file's BBS file and the report are new: no partial BBS
   // file, no temporary.
   std::vector<std::string> expected = before;
@@ -162,10 +169,26 @@ struct UsageCase {
 
 const UsageCase usage_cases[] = {
     {"NoSubcommand", {}, "ravlin: A subcommand is required", "Try 'ravlin --help'"},
-    {"UnknownSubcommand", {"transmogrify"}, "ravlin: ", "Try 'ravlin --help'"},
+    {"UnknownSubcommand",
+     {"transmogrify"},
+     "ravlin: no subcommand transmogrify; the subcommands are convert, view, render and help\n",
+     "Try 'ravlin --help'"},
     {"NoPath", {"convert"}, "ravlin convert: PATH is required", "Try 'ravlin convert --help'"},
     {"UnknownOption",
      {"convert", "--bogus", "art"},
+     "ravlin convert: unknown option --bogus\n",
+     "Try 'ravlin convert --help'"},
+    // The option is named, not the path it then lacks.
+    {"UnknownOptionAlone",
+     {"convert", "-x"},
+     "ravlin convert: unknown option -x\n",
+     "Try 'ravlin convert --help'"},
+    {"UnknownOptionOfView",
+     {"view", "-x"},
+     "ravlin view: unknown option -x\n",
+     "Try 'ravlin view --help'"},
+    {"QuietAndVerbose",
+     {"convert", "-q", "-v", "art"},
      "ravlin convert: ",
      "Try 'ravlin convert --help'"},
     {"NoJobs",
@@ -218,7 +241,11 @@ const UsageCase usage_cases[] = {
      "ravlin convert: the report ./art/../art/MENU.Bbs would be replaced by the BBS file of "
      "art/MENU.GBS",
      "Try 'ravlin convert --help'"},
-    {"HelpOfNoSubcommand", {"help", "nope"}, "ravlin help: ", "Try 'ravlin help --help'"},
+    {"HelpOfNoSubcommand",
+     {"help", "nope"},
+     "ravlin help: SUBCOMMAND: no subcommand nope; the subcommands are convert, view, render and "
+     "help\n",
+     "Try 'ravlin help --help'"},
 };
 
 class UsageErrors : public RavlinTest, public ::testing::WithParamInterface<UsageCase> {};
@@ -258,6 +285,50 @@ TEST_F(Failures, HelpAndVersionGoToStandardOutputWithStatus0) {
   const RunResult version = ravlin({"--version"});
   EXPECT_EQ(version.status, 0) << version;
   EXPECT_EQ(version.out, "ravlin " RAVLIN_VERSION "\n");
+}
+
+// Columns a line takes on a terminal: one a character, not a byte.
+std::size_t columns_of(const std::string& line) {
+  return static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// The words of a text, whatever the spaces and line ends between them.
+std::string words_of(const std::string& text) {
+  std::string words;
+  std::istringstream stream(text);
+  for (std::string word; stream >> word;) words += (words.empty() ? "" : " ") + word;
+  return words;
+}
+
+// Every help fits an 80-column terminal, wrapped between words: a long
+// description reads whole, and its further lines are indented under its
+// first.
+TEST_F(Failures, EveryHelpFitsEightyColumns) {
+  const std::vector<std::string> topics[] = {
+      {"--help"},           {"help", "--help"},  {"convert", "--help"}, {"view", "--help"},
+      {"render", "--help"}, {"help", "convert"}, {"help", "view"},      {"help", "render"},
+  };
+  for (const std::vector<std::string>& args : topics) {
+    const RunResult result = ravlin(args);
+    ASSERT_EQ(result.status, 0) << result;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(columns_of(line), 80U) << args.front() << ": " << line;
+    }
+  }
+  const std::string convert = ravlin({"convert", "--help"}).out;
+  EXPECT_NE(words_of(convert).find(
+                "--lenient With -e: the edition's bytes for what it translates, and what real art "
+                "holds beyond that dropped and counted: sequences cut by a read go on, a SAUCE "
+                "record at the end is left out"),
+            std::string::npos)
+      << convert;
+  const std::size_t lenient = convert.find("  --lenient");
+  ASSERT_NE(lenient, std::string::npos);
+  const std::size_t next_line = convert.find('\n', lenient) + 1;
+  EXPECT_EQ(convert.substr(next_line, 25), std::string(24, ' ') + "w") << convert;
 }
 
 }  // namespace

@@ -64,8 +64,9 @@ TEST_F(Gallery, HoldsThePicturesOfTheFilesThatDifferAndTheirPage) {
   expect_marked_x(converted, 0, 0, bright_white, "converted");
 
   const std::string page = text_of("check/index.html");
-  EXPECT_NE(page.find("2 files: 2 converted, 0 failed, 0 skipped, 1 screen differs"),
-            std::string::npos)
+  EXPECT_NE(
+      page.find("2 files: 2 converted, 0 failed, 0 skipped, 0 with input lost, 1 screen differs"),
+      std::string::npos)
       << page;
   EXPECT_NE(page.find("<h2>art/B-DIFF.ans</h2>"), std::string::npos) << page;
   EXPECT_NE(page.find("1 cell differs; row 1, column 7: original &#39;X&#39; dark grey on black, "

@@ -11,6 +11,13 @@ namespace {
 
 using namespace std::string_view_literals;
 
+// Letters without a run of five, so that none is compressed.
+Bytes filler_line(std::size_t size) {
+  Bytes line;
+  for (std::size_t i = 0; i < size; ++i) line.push_back(static_cast<std::uint8_t>('a' + i % 26));
+  return line;
+}
+
 // A line of 1,021 bytes and then a sequence that a read of 1,023 cuts.
 Bytes cut_by_a_read() {
   return Bytes(1021, 'x') + from_text("\x1b[33mY\r\n");
@@ -56,6 +63,50 @@ TEST_F(Lenient, ConvertsWhatTheEditionStopsOnAndReportsWhatItDropped) {
                     convert_with_classic(classic_1_2, read_screen_fixture("MENU.GBS")).bbs));
 }
 
+// Input an edition's rules never convert is counted in the lost column and
+// in the summary, under each set of rules as it loses it.
+TEST_F(Lenient, InputNeverConvertedIsCountedAsLost) {
+  // A 0x00 inside a sequence: the lenient rules drop the rest of the read.
+  folder.write("art/CUT_BY_ZERO.ans", from_text("\x1b[4\0"
+                                                "1mX\r\nY\r\n"sv));
+  // An ESC ends the first read: the edition draws the sequence as text.
+  folder.write("art/ESCAPE_LAST.ans", filler_line(1022) + from_text("\x1b[1;44;33mZ\r\n"));
+  folder.write("art/PLAIN.ans", read_screen_fixture("MENU.GBS"));
+  struct {
+    std::vector<std::string> rules;
+    std::string cut_by_zero, escape_last, plain;  // the lost column
+    std::string summary;
+  } const runs[] = {
+      {{"-e", "1.2"},
+       "",
+       "10",
+       "0",
+       "3 files: 2 converted, 1 failed, 0 skipped, 1 with input lost,"},
+      {{"-e", "1.2", "--lenient"},
+       "5",
+       "0",
+       "0",
+       "3 files: 3 converted, 0 failed, 0 skipped, 1 with sequences dropped, 1 with input lost,"},
+      {{},
+       "0",
+       "0",
+       "0",
+       "3 files: 3 converted, 0 failed, 0 skipped, 1 with sequences dropped, 0 with input lost,"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.rules.empty() ? "faithful" : run.rules.back());
+    std::vector<std::string> args{"convert", "-n", "--report", "report.tsv"};
+    args.insert(args.end(), run.rules.begin(), run.rules.end());
+    args.emplace_back("art");
+    const RunResult result = ravlin(args);
+    EXPECT_NE(result.err.find(run.summary), std::string::npos) << result.err;
+    const Rows rows = read_report(text_of("report.tsv"));
+    EXPECT_EQ(field_of(rows, "art/CUT_BY_ZERO.ans", "lost"), run.cut_by_zero);
+    EXPECT_EQ(field_of(rows, "art/ESCAPE_LAST.ans", "lost"), run.escape_last);
+    EXPECT_EQ(field_of(rows, "art/PLAIN.ans", "lost"), run.plain);
+  }
+}
+
 class Verify : public RavlinTest {};
 
 TEST_F(Verify, ReportsWhereTheScreensDiffer) {
@@ -67,11 +118,15 @@ TEST_F(Verify, ReportsWhereTheScreensDiffer) {
       ravlin({"convert", "-e", "1.2", "--verify", "--report", "report.tsv", "art"});
 
   EXPECT_EQ(result.status, 0) << result;  // a screen that differs is still converted
-  EXPECT_NE(result.err.find("3 files: 3 converted, 0 failed, 0 skipped, 2 screens differ,"),
+  EXPECT_NE(result.err.find(
+                "3 files: 3 converted, 0 failed, 0 skipped, 1 with input lost, 2 screens differ,"),
             std::string::npos)
       << result.err;
   const Rows rows = read_report(text_of("report.tsv"));
   ASSERT_EQ(rows.size(), 4U);
+  // "CD\r\n" after the 0x00 is never converted.
+  EXPECT_EQ(field_of(rows, "art/ZERO.ans", "lost"), "4");
+  EXPECT_EQ(field_of(rows, "art/BRIGHT.ans", "lost"), "0");
   const auto verdict = [&rows](const std::string& path) {
     return field_of(rows, path, "cells_differing") + " | " +
            field_of(rows, path, "first_difference");
@@ -120,7 +175,7 @@ TEST_F(Faithful, AreTheDefaultAndKeepWhatTheEditionsChange) {
 
   EXPECT_EQ(result.status, 0) << result;
   EXPECT_NE(result.err.find("4 files: 4 converted, 0 failed, 0 skipped, 1 with sequences dropped, "
-                            "0 screens differ,"),
+                            "0 with input lost, 0 screens differ,"),
             std::string::npos)
       << result.err;
   EXPECT_NE(result.err.find(", faithful rules\n"), std::string::npos) << result.err;

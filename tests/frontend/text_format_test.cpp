@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string_view>
 
+#include "frontend/help_formatter.hpp"
 #include "frontend/run_report.hpp"
 #include "frontend/text_format.hpp"
 
@@ -96,8 +98,10 @@ TEST(SummaryLine, CountsSizesAndTime) {
   totals.failed = 5;
   totals.bytes_in = 53'100'000;
   totals.bytes_out = 67'400'000;
+  totals.with_lost = 21;
   EXPECT_EQ(summary_line(totals, 0.24, RunKind{}),
-            "1,275 files: 1,270 converted, 5 failed, 0 skipped, 53.1 MB in, 67.4 MB out, 0.2 s");
+            "1,275 files: 1,270 converted, 5 failed, 0 skipped, 21 with input lost, 53.1 MB in, "
+            "67.4 MB out, 0.2 s");
   Totals one;
   one.files = 1;
   one.skipped = 1;
@@ -107,16 +111,21 @@ TEST(SummaryLine, CountsSizesAndTime) {
                            kind.dry_run = true;
                            return kind;
                          }()),
-            "1 file: 0 converted, 0 failed, 1 skipped, 0 bytes in, 0 bytes out, 0.0 s"
+            "1 file: 0 converted, 0 failed, 1 skipped, 0 with input lost, 0 bytes in, 0 bytes out, "
+            "0.0 s"
             " (dry run: nothing written)");
 }
 
-// --lenient counts the files something was dropped in; --verify the ones
-// whose screens differ.
+// The lenient and faithful rules count the files something was dropped in,
+// every run those some input was lost in, --verify the ones whose screens
+// differ.
 TEST(SummaryLine, WhatLenientAndVerifyAdd) {
   Totals totals;
-  const FileResult dropped{
-      .outcome = Outcome::converted, .input_bytes = 10, .output_bytes = 12, .dropped = 2};
+  const FileResult dropped{.outcome = Outcome::converted,
+                           .input_bytes = 10,
+                           .output_bytes = 12,
+                           .dropped = 2,
+                           .lost = 4};
   const FileResult differs{.outcome = Outcome::converted,
                            .input_bytes = 20,
                            .output_bytes = 22,
@@ -129,16 +138,16 @@ TEST(SummaryLine, WhatLenientAndVerifyAdd) {
                         .cells_differing = 0};
   for (const FileResult* result : {&dropped, &differs, &same, &differs}) totals.add(*result);
   EXPECT_EQ(summary_line(totals, 1, {.counts_dropped = true, .rules = "faithful rules"}),
-            "4 files: 4 converted, 0 failed, 0 skipped, 1 with sequences dropped, 80 bytes in, "
-            "88 bytes out, 1.0 s, faithful rules");
+            "4 files: 4 converted, 0 failed, 0 skipped, 1 with sequences dropped, 1 with input "
+            "lost, 80 bytes in, 88 bytes out, 1.0 s, faithful rules");
   EXPECT_EQ(summary_line(totals, 1,
                          [] {
                            RunKind kind;
                            kind.verify = true;
                            return kind;
                          }()),
-            "4 files: 4 converted, 0 failed, 0 skipped, 2 screens differ, 80 bytes in, 88 bytes "
-            "out, 1.0 s");
+            "4 files: 4 converted, 0 failed, 0 skipped, 1 with input lost, 2 screens differ, 80 "
+            "bytes in, 88 bytes out, 1.0 s");
 }
 
 TEST(Totals, SkippedFilesAreNotCountedAsRead) {
@@ -156,6 +165,29 @@ TEST(Totals, SkippedFilesAreNotCountedAsRead) {
   EXPECT_EQ(totals.skipped, 1U);
   EXPECT_EQ(totals.bytes_in, 15U);
   EXPECT_EQ(totals.bytes_out, 7U);
+}
+
+// Help descriptions wrap between words, their further lines indented.
+TEST(WrapWords, BreaksBetweenWordsAndIndents) {
+  struct Case {
+    const char* label;
+    std::string_view text;
+    std::size_t indent;
+    std::size_t width;
+    std::string_view wrapped;
+  };
+  const Case cases[] = {
+      {"fits", "one two", 4, 20, "one two"},
+      {"breaks before the word that does not fit", "one two three", 4, 12, "one two\n    three"},
+      {"a word just fits", "ab cd", 0, 5, "ab cd"},
+      {"a word longer than a line stands alone", "a abcdefghij b", 2, 6, "a\n  abcdefghij\n  b"},
+      {"spaces between words count once", "one   two", 0, 20, "one two"},
+      {"a line feed starts a line", "one\ntwo", 3, 20, "one\n   two"},
+      {"characters, not bytes", "\u00D7\u00D7\u00D7 abc", 0, 7, "\u00D7\u00D7\u00D7 abc"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wrap_words(c.text, c.indent, c.width), c.wrapped) << c.label;
+  }
 }
 
 }  // namespace

@@ -111,7 +111,8 @@ struct Conversion {
   std::string sequence;              // the sequence it stopped at, written readably
   bool ended = false;                // the end-of-input byte was met
   std::uint64_t reads = 0;
-  std::string dropped;  // by the lenient rules: dropped_lines()
+  std::string dropped;     // by the lenient rules: dropped_lines()
+  std::uint64_t lost = 0;  // input bytes never converted
 };
 
 inline Conversion convert_in_memory(const converter::EditionProfile& profile,
@@ -130,6 +131,7 @@ inline Conversion convert_in_memory(const converter::EditionProfile& profile,
   result.ended = conversion.converter().ended();
   result.reads = conversion.converter().reads();
   result.dropped = dropped_lines(conversion.converter().dropped());
+  result.lost = conversion.converter().lost();
   return result;
 }
 

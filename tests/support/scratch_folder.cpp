@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -102,6 +103,13 @@ void ScratchFolder::make_socket(const fs::path& name) const {
     errno = bind_error;
     throw_errno("bind " + socket_path);
   }
+}
+
+bool ScratchFolder::make_full_device(const fs::path& name) const {
+  constexpr unsigned memory_devices = 1;  // the major number of /dev/null, /dev/full, ...
+  constexpr unsigned full_device = 7;
+  const fs::path device = path_ / name;
+  return ::mknod(device.c_str(), S_IFCHR | 0666, makedev(memory_devices, full_device)) == 0;
 }
 
 Snapshot snapshot(const ScratchFolder& folder) {

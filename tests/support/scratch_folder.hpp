@@ -33,6 +33,10 @@ class ScratchFolder {
   void make_fifo(const std::filesystem::path& name) const;
   // A Unix-domain socket bound to name; the socket file stays, unused.
   void make_socket(const std::filesystem::path& name) const;
+  // A character device node for the device /dev/full is, whose writes fail
+  // with ENOSPC. False when the system refuses to make one (not root, or
+  // not allowed in a container).
+  bool make_full_device(const std::filesystem::path& name) const;
 
  private:
   std::filesystem::path path_;

@@ -26,7 +26,9 @@ class ReadCutter {
 
   explicit ReadCutter(std::size_t read_size)
       : read_size_(read_size),
-        pending_(std::make_unique_for_overwrite<std::uint8_t[]>(read_size + readable_past_end)) {}
+        // Zeroed, so that what is read past a read's end is never
+        // uninitialised memory.
+        pending_(std::make_unique<std::uint8_t[]>(read_size + readable_past_end)) {}
 
   // pass(read) takes each complete read, in order, and returns false to
   // stop; feed then returns false too. A read cut short by the end of the

@@ -29,13 +29,18 @@ cp samples/MENU.GBS "$collection/art/pack/TWIN.ans"
 cp samples/MENU.GBS "$collection/art/pack/TWIN.ANS"
 echo older >"$collection/out/pack/ROAD.Bbs"
 status=0
-"${memcheck[@]}" build/debug/frontend/ravlin convert -j 4 -o "$collection/out" \
+"${memcheck[@]}" build/debug/frontend/ravlin convert -e 1.2 -j 4 -o "$collection/out" \
   --report "$collection/report.tsv" "$collection/art" 2>"$collection/err" || status=$?
 [[ $status -eq 1 ]] || { cat "$collection/err"; echo "ravlin convert: status $status" >&2; exit 1; }
 cmp samples/MENU.GBS "$collection/art/MENU.GBS"
 cmp "$scratch/1.2/MENU.Bbs" "$collection/out/MENU.Bbs"
 grep -q '^older$' "$collection/out/pack/ROAD.Bbs"
 test "$(wc -l <"$collection/report.tsv")" -eq 9
+# The faithful rules on the same collection, and their check against libvterm.
+status=0
+"${memcheck[@]}" build/debug/frontend/ravlin convert -n -q --verify -j 4 "$collection/art" \
+  2>"$collection/err" || status=$?
+[[ $status -eq 1 ]] || { cat "$collection/err"; echo "ravlin convert --verify: status $status" >&2; exit 1; }
 "${memcheck[@]}" build/debug/tests/converter/converter_tests
 "${memcheck[@]}" build/debug/tests/screens/screens_tests
 "${memcheck[@]}" build/debug/tests/editions/edition_unit_tests

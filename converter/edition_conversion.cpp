@@ -15,6 +15,7 @@ namespace ravlin::converter {
 namespace {
 
 constexpr std::size_t edition_numbers = 4;
+constexpr std::uint8_t graphic_rendition = 'm';  // the final byte of SGR
 
 constexpr bool is_final(std::uint8_t b) {
   return b >= 0x40 && b <= 0x7E;
@@ -115,9 +116,14 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
 
 std::size_t EditionConversion::parse_escape(std::span<const std::uint8_t> read, std::size_t esc) {
   PlainSequence plain;
-  if (read_plain_sequence(read.data(), read.size(), esc, plain) &&
-      translator_.knows(plain.final_byte)) {
-    return translated(read, translator_.translate(plain.sequence()), plain.end);
+  if (read_plain_sequence(read.data(), read.size(), esc, plain)) {
+    if (plain.final_byte == graphic_rendition) {  // most sequences of art
+      translator_.apply_sgr({plain.numbers.data(), plain.count});
+      return plain.end + 1;
+    }
+    if (translator_.knows(plain.final_byte)) {
+      return translated(read, translator_.translate(plain.sequence()), plain.end);
+    }
   }
   std::size_t at = 0;
   const SequenceTokenizer::Token token = tokenizer_.start(read, esc, at);

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "converter/byte_sink.hpp"
 #include "converter/control_sequence.hpp"
+#include "converter/output_codes.hpp"
 #include "converter/profile.hpp"
+#include "converter/sgr_rendition.hpp"
 
 namespace ravlin::converter {
 
@@ -23,20 +26,34 @@ class EditionTranslator {
   // Whether the edition translates sequences ending in final_byte.
   bool knows(std::uint8_t final_byte) const;
   Result translate(const ControlSequence& sequence);
+  // The SGR sequence of these numbers, as translate() writes it; here, so
+  // that the commonest sequence of art is translated where it is read.
+  void apply_sgr(std::span<const std::int16_t> numbers) {
+    SgrRendition rendition = start_rendition();
+    for (const std::int16_t number : numbers) rendition.apply(number);
+    write_rendition(rendition);
+  }
 
  private:
-  // What one SGR sequence comes to so far.
-  struct Rendition {
-    std::uint8_t attribute;
-    bool blink;
-  };
-
   void emit_cursor(std::uint8_t cursor_code, const ControlSequence& sequence);
   void go_to(const ControlSequence& sequence);
-  void apply_sgr(const ControlSequence& sequence);
-  Rendition start_rendition() const;
-  static void apply_sgr_value(Rendition& rendition, std::int16_t number);
-  void write_rendition(Rendition rendition);
+
+  // Edition 1.2 carries the attribute from one sequence to the next; 1.1
+  // starts every sequence from black on black.
+  SgrRendition start_rendition() const {
+    return {.attribute = keeps_attribute_ ? attribute_ : std::uint8_t{0x00}, .blink = 0};
+  }
+
+  // Blinking black on black is written as the blink alone.
+  void write_rendition(SgrRendition rendition) {
+    std::uint8_t a = rendition.attribute;
+    if (rendition.blink == 0 || a != 0) {
+      a |= code::attribute_written;
+      write_set_attribute(sink_, a);
+    }
+    if (rendition.blink != 0) write_blink(sink_);
+    attribute_ = a;
+  }
 
   const bool accepts_save_restore_;
   const bool keeps_attribute_;

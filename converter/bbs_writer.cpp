@@ -1,6 +1,7 @@
 #include "converter/bbs_writer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -24,9 +25,17 @@ bool is_blank(std::uint8_t glyph) {
 }
 
 // Bytes a BBS terminal takes as commands; drawn as glyphs only by a repeat.
+constexpr std::array<bool, 256> command_bytes = [] {
+  std::array<bool, 256> commands{};
+  for (const std::uint8_t command :
+       {code::clear_screen, code::video, code::repeat, carriage_return, line_feed}) {
+    commands[command] = true;
+  }
+  return commands;
+}();
+
 bool is_command_byte(std::uint8_t glyph) {
-  return glyph == code::clear_screen || glyph == code::video || glyph == code::repeat ||
-         glyph == carriage_return || glyph == line_feed;
+  return command_bytes[glyph];
 }
 
 bool can_name_in_goto(std::size_t row, std::size_t column) {
@@ -107,11 +116,52 @@ void BbsWriter::draw(std::size_t row, std::size_t column, const ShownCell& cell)
 
 void BbsWriter::draw_span(std::size_t row, std::size_t column, std::span<const std::uint8_t> glyphs,
                           ShownCell colours) {
-  for (const std::uint8_t glyph : glyphs) {
-    colours.glyph = glyph;
-    if (!draw_in_place(row, column, colours)) draw_elsewhere(row, column, colours);
-    ++column;
+  std::size_t at = 0;
+  while (at < glyphs.size()) {
+    at += draw_in_place_run(row, column + at, glyphs.subspan(at), colours);
+    if (at == glyphs.size()) break;
+    colours.glyph = glyphs[at];
+    draw_elsewhere(row, column + at, colours);
+    ++at;
   }
+}
+
+// The glyphs from the start of glyphs that draw_in_place would take, taken
+// at once: the cursor stays on the row, before its last column, with the
+// pen unchanged. Returns how many were taken.
+std::size_t BbsWriter::draw_in_place_run(std::size_t row, std::size_t column,
+                                         std::span<const std::uint8_t> glyphs,
+                                         const ShownCell& colours) {
+  if (row != row_ || column != column_ || wrap_pending_ || row >= rows_.size()) return 0;
+  Row& line = rows_[row];
+  if (line.cleared < clears_ || line.cells.empty()) return 0;
+  if (pen_.background != colours.background) return 0;
+  const bool pen_fits_all = pen_.foreground == colours.foreground && pen_.blink == colours.blink;
+  ShownCell* const cells = line.cells.data() + column;
+  std::size_t taken = 0;
+  for (; taken < glyphs.size(); ++taken) {
+    const std::uint8_t glyph = glyphs[taken];
+    const bool blank = is_blank(glyph);
+    if (!pen_fits_all && !blank) break;
+    ShownCell& now = cells[taken];
+    if (blank ? is_blank(now.glyph) && now.background == colours.background
+              : now.glyph == glyph && now.foreground == colours.foreground &&
+                    now.background == colours.background && now.blink == colours.blink) {
+      return taken + 1;  // already shown: the cursor stays behind
+    }
+    const std::uint8_t put = glyph == 0x00 ? ' ' : glyph;
+    now = {put, pen_.foreground, pen_.background, pen_.blink};
+    line.uniform_background = -1;
+    ++column_;
+    if (run_length_ > 0 && run_glyph_ == put) {
+      ++run_length_;
+    } else {
+      write_held_run();
+      run_glyph_ = put;
+      run_length_ = 1;
+    }
+  }
+  return taken;
 }
 
 void BbsWriter::draw_elsewhere(std::size_t row, std::size_t column, const ShownCell& cell) {
@@ -326,6 +376,13 @@ void BbsWriter::advance() {
 // glyph is a byte the terminal would take as a command.
 void BbsWriter::write_held_run() {
   std::size_t left = std::exchange(run_length_, 0);
+  if (left < shortest_repeat && !is_command_byte(run_glyph_)) {  // most runs: a literal or two
+    std::uint8_t* const literal = sink_.take(left);
+    literal[0] = run_glyph_;
+    literal[1] = run_glyph_;
+    literal[2] = run_glyph_;
+    return;
+  }
   while (left > 0) {
     std::size_t piece = std::min<std::size_t>(left, code::max_repeat);
     if (piece == code::forbidden_repeat) --piece;

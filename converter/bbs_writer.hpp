@@ -56,6 +56,8 @@ class BbsWriter {
 
   void draw_elsewhere(std::size_t row, std::size_t column, const ShownCell& cell);
   bool draw_in_place(std::size_t row, std::size_t column, const ShownCell& cell);
+  std::size_t draw_in_place_run(std::size_t row, std::size_t column,
+                                std::span<const std::uint8_t> glyphs, const ShownCell& colours);
   ShownCell shown(std::size_t row, std::size_t column) const;
   bool shows(std::size_t row, std::size_t column, const ShownCell& cell) const;
   // Whether a terminal showing now looks as if it showed cell.

@@ -20,8 +20,17 @@ constexpr std::size_t shortest_repeat = 4;  // a repeat beats this many literals
 // Rows and columns a goto can name: one byte each, never the end-of-file byte.
 constexpr std::size_t goto_limit = 255;
 
+constexpr std::array<bool, 256> blank_glyphs = [] {
+  std::array<bool, 256> blanks{};
+  blanks[0x00] = true;
+  blanks[' '] = true;
+  blanks[0xFF] = true;
+  return blanks;
+}();
+
+// A table, not comparisons: art mixes blanks and other glyphs at random.
 bool is_blank(std::uint8_t glyph) {
-  return glyph == 0x00 || glyph == ' ' || glyph == 0xFF;
+  return blank_glyphs[glyph];
 }
 
 // Bytes a BBS terminal takes as commands; drawn as glyphs only by a repeat.
@@ -153,7 +162,7 @@ std::size_t BbsWriter::draw_in_place_run(std::size_t row, std::size_t column,
     now = {put, pen_.foreground, pen_.background, pen_.blink};
     line.uniform_background = -1;
     ++column_;
-    if (run_length_ > 0 && run_glyph_ == put) {
+    if (run_glyph_ == put) {  // with nothing held, the same as holding put anew
       ++run_length_;
     } else {
       write_held_run();
@@ -309,11 +318,16 @@ void BbsWriter::go_across(std::size_t row, std::size_t column) {
 // nothing there: each shows a blank in the pen's background.
 bool BbsWriter::fillable(std::size_t row, std::size_t first, std::size_t end) const {
   if (end - first > width) return false;
-  for (std::size_t column = first; column < end; ++column) {
-    const ShownCell cell = shown(row, column);
-    if (!is_blank(cell.glyph) || cell.background != pen_.background) return false;
-  }
-  return true;
+  const auto blank_in_pen = [this](const ShownCell& cell) {
+    return is_blank(cell.glyph) && cell.background == pen_.background;
+  };
+  if (first == end) return true;
+  if (row >= rows_.size()) return blank_in_pen(ShownCell{});
+  const Row& line = rows_[row];
+  if (line.cleared < clears_) return blank_in_pen(clear_fill_);
+  if (line.cells.empty()) return blank_in_pen(ShownCell{});
+  return std::all_of(line.cells.begin() + static_cast<std::ptrdiff_t>(first),
+                     line.cells.begin() + static_cast<std::ptrdiff_t>(end), blank_in_pen);
 }
 
 void BbsWriter::move(std::uint8_t cursor_code, std::size_t count) {
@@ -355,7 +369,7 @@ void BbsWriter::put_glyph(std::uint8_t glyph) {
   }
   cell_at(row_, column_) = {glyph, pen_.foreground, pen_.background, pen_.blink};
   advance();
-  if (run_length_ > 0 && run_glyph_ == glyph) {
+  if (run_glyph_ == glyph) {  // with nothing held, the same as holding glyph anew
     ++run_length_;
     return;
   }

@@ -66,6 +66,20 @@ std::size_t run_cost(std::size_t count) {
 
 }  // namespace
 
+// Most runs are a glyph or two, written as they are; the rest as
+// write_long_run writes them.
+inline void BbsWriter::write_held_run() {
+  if (run_length_ < shortest_repeat && !is_command_byte(run_glyph_)) {
+    std::uint8_t* const literal = sink_.take(run_length_);
+    literal[0] = run_glyph_;  // past the run: spare room the next bytes overwrite
+    literal[1] = run_glyph_;
+    literal[2] = run_glyph_;
+    run_length_ = 0;
+    return;
+  }
+  write_long_run();
+}
+
 ShownCell BbsWriter::shown(std::size_t row, std::size_t column) const {
   if (row >= rows_.size()) return {};
   const Row& line = rows_[row];
@@ -135,30 +149,31 @@ void BbsWriter::draw_span(std::size_t row, std::size_t column, std::span<const s
   }
 }
 
-// The glyphs from the start of glyphs that draw_in_place would take, taken
-// at once: the cursor stays on the row, before its last column, with the
-// pen unchanged. Returns how many were taken.
+// The glyphs from the start of glyphs drawn while they land where the
+// cursor is, on a row already drawn on, before its last column: the pen
+// set where one needs another, the glyph put unless the cell shows it
+// already (the cursor then stays behind). Returns how many were taken.
 std::size_t BbsWriter::draw_in_place_run(std::size_t row, std::size_t column,
                                          std::span<const std::uint8_t> glyphs,
                                          const ShownCell& colours) {
   if (row != row_ || column != column_ || wrap_pending_ || row >= rows_.size()) return 0;
   Row& line = rows_[row];
   if (line.cleared < clears_ || line.cells.empty()) return 0;
-  if (pen_.background != colours.background) return 0;
-  const bool pen_fits_all = pen_.foreground == colours.foreground && pen_.blink == colours.blink;
+  bool background_fits = pen_.background == colours.background;
+  bool all_fits =
+      background_fits && pen_.foreground == colours.foreground && pen_.blink == colours.blink;
   ShownCell* const cells = line.cells.data() + column;
-  std::size_t taken = 0;
-  for (; taken < glyphs.size(); ++taken) {
-    const std::uint8_t glyph = glyphs[taken];
-    const bool blank = is_blank(glyph);
-    if (!pen_fits_all && !blank) break;
+  for (std::size_t taken = 0; taken < glyphs.size(); ++taken) {
+    const ShownCell cell{glyphs[taken], colours.foreground, colours.background, colours.blink};
     ShownCell& now = cells[taken];
-    if (blank ? is_blank(now.glyph) && now.background == colours.background
-              : now.glyph == glyph && now.foreground == colours.foreground &&
-                    now.background == colours.background && now.blink == colours.blink) {
-      return taken + 1;  // already shown: the cursor stays behind
+    if (looks_same(now, cell)) return taken + 1;
+    if (!all_fits && !(background_fits && is_blank(cell.glyph))) {
+      set_pen_for(cell);
+      background_fits = pen_.background == colours.background;
+      all_fits =
+          background_fits && pen_.foreground == colours.foreground && pen_.blink == colours.blink;
     }
-    const std::uint8_t put = glyph == 0x00 ? ' ' : glyph;
+    const std::uint8_t put = cell.glyph == 0x00 ? ' ' : cell.glyph;
     now = {put, pen_.foreground, pen_.background, pen_.blink};
     line.uniform_background = -1;
     ++column_;
@@ -170,7 +185,7 @@ std::size_t BbsWriter::draw_in_place_run(std::size_t row, std::size_t column,
       run_length_ = 1;
     }
   }
-  return taken;
+  return glyphs.size();
 }
 
 void BbsWriter::draw_elsewhere(std::size_t row, std::size_t column, const ShownCell& cell) {
@@ -388,15 +403,8 @@ void BbsWriter::advance() {
 
 // Repeats of at most 255, never 26; short pieces as literals unless the
 // glyph is a byte the terminal would take as a command.
-void BbsWriter::write_held_run() {
+void BbsWriter::write_long_run() {
   std::size_t left = std::exchange(run_length_, 0);
-  if (left < shortest_repeat && !is_command_byte(run_glyph_)) {  // most runs: a literal or two
-    std::uint8_t* const literal = sink_.take(left);
-    literal[0] = run_glyph_;
-    literal[1] = run_glyph_;
-    literal[2] = run_glyph_;
-    return;
-  }
   while (left > 0) {
     std::size_t piece = std::min<std::size_t>(left, code::max_repeat);
     if (piece == code::forbidden_repeat) --piece;

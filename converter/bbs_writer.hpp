@@ -69,6 +69,7 @@ class BbsWriter {
   void put_glyph(std::uint8_t glyph);
   void advance();
   void write_held_run();
+  void write_long_run();
   // What getting to column from the cursor's column on its row costs, and
   // doing it.
   std::size_t across_cost(std::size_t from, std::size_t row, std::size_t column) const;

@@ -254,11 +254,12 @@ void BbsWriter::go_to_cell(std::size_t row, std::size_t column) {
   std::size_t vertical = 0;
   if (row > row_) vertical = row - row_;
   if (row < row_) vertical = move_cost * (row_ - row);
-  std::size_t across = across_cost(column_, row, column);
+  const std::size_t fill_from = fill_start(row, column);
+  std::size_t across = across_cost(column_, fill_from, column);
   if (vertical == 0 && across == 0) across = move_cost;  // only a wrap in waiting to cancel
   // From a wrap in waiting, glyphs written go on at column 1 of the next row.
   std::size_t by_wrap = never;
-  if (wrap_pending_ && row == row_ + 1 && fillable(row, 0, column)) by_wrap = run_cost(column);
+  if (wrap_pending_ && row == row_ + 1 && fill_from == 0) by_wrap = run_cost(column);
 
   write_held_run();
   if (by_wrap <= by_goto && by_wrap <= vertical + across) {
@@ -283,21 +284,21 @@ void BbsWriter::go_to_cell(std::size_t row, std::size_t column) {
   }
   row_ = row;
   if (vertical != 0) wrap_pending_ = false;
-  go_across(row, column);
+  go_across(fill_from, column);
 }
 
 // The cheapest of: cursor commands right or left, CR and commands right,
 // CR and blanks written over blanks, or blanks written over blanks.
-std::size_t BbsWriter::across_cost(std::size_t from, std::size_t row, std::size_t column) const {
+std::size_t BbsWriter::across_cost(std::size_t from, std::size_t fill_from, std::size_t column) {
   if (from == column) return 0;
   std::size_t best = from < column ? move_cost * (column - from) : move_cost * (from - column);
   best = std::min(best, 1 + move_cost * column);
-  if (fillable(row, 0, column)) best = std::min(best, 1 + run_cost(column));
-  if (from < column && fillable(row, from, column)) best = std::min(best, run_cost(column - from));
+  if (fill_from == 0) best = std::min(best, 1 + run_cost(column));
+  if (from < column && from >= fill_from) best = std::min(best, run_cost(column - from));
   return best;
 }
 
-void BbsWriter::go_across(std::size_t row, std::size_t column) {
+void BbsWriter::go_across(std::size_t fill_from, std::size_t column) {
   const std::size_t from = column_;
   if (from == column) {
     if (wrap_pending_) move(code::cursor_right, 1);  // stays on the last column
@@ -308,9 +309,9 @@ void BbsWriter::go_across(std::size_t row, std::size_t column) {
   const std::size_t direct =
       from < column ? move_cost * (column - from) : move_cost * (from - column);
   const std::size_t by_return = 1 + move_cost * column;
-  const std::size_t by_return_fill = fillable(row, 0, column) ? 1 + run_cost(column) : direct + 1;
+  const std::size_t by_return_fill = fill_from == 0 ? 1 + run_cost(column) : direct + 1;
   const std::size_t by_fill =
-      from < column && fillable(row, from, column) ? run_cost(column - from) : direct + 1;
+      from < column && from >= fill_from ? run_cost(column - from) : direct + 1;
   const std::size_t best = std::min({direct, by_return, by_return_fill, by_fill});
   if (best == by_fill) {
     for (std::size_t at = from; at < column; ++at) put_glyph(' ');
@@ -329,20 +330,27 @@ void BbsWriter::go_across(std::size_t row, std::size_t column) {
   column_ = column;
 }
 
-// Blanks written over columns first to end (excluded) of row change
-// nothing there: each shows a blank in the pen's background.
-bool BbsWriter::fillable(std::size_t row, std::size_t first, std::size_t end) const {
-  if (end - first > width) return false;
+// Where the blanks before column end on row begin: blanks written over
+// columns first to end (excluded) change nothing there, each showing a
+// blank in the pen's background, for every first from the column returned.
+std::size_t BbsWriter::fill_start(std::size_t row, std::size_t end) const {
   const auto blank_in_pen = [this](const ShownCell& cell) {
     return is_blank(cell.glyph) && cell.background == pen_.background;
   };
-  if (first == end) return true;
-  if (row >= rows_.size()) return blank_in_pen(ShownCell{});
-  const Row& line = rows_[row];
-  if (line.cleared < clears_) return blank_in_pen(clear_fill_);
-  if (line.cells.empty()) return blank_in_pen(ShownCell{});
-  return std::all_of(line.cells.begin() + static_cast<std::ptrdiff_t>(first),
-                     line.cells.begin() + static_cast<std::ptrdiff_t>(end), blank_in_pen);
+  const ShownCell* uniform = nullptr;
+  const ShownCell fresh{};
+  if (row >= rows_.size()) {
+    uniform = &fresh;
+  } else if (rows_[row].cleared < clears_) {
+    uniform = &clear_fill_;
+  } else if (rows_[row].cells.empty()) {
+    uniform = &fresh;
+  }
+  if (uniform != nullptr) return blank_in_pen(*uniform) ? 0 : end;
+  const ShownCell* const cells = rows_[row].cells.data();
+  std::size_t first = end;
+  while (first > 0 && blank_in_pen(cells[first - 1])) --first;
+  return first;
 }
 
 void BbsWriter::move(std::uint8_t cursor_code, std::size_t count) {

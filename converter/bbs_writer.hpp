@@ -71,10 +71,10 @@ class BbsWriter {
   void write_held_run();
   void write_long_run();
   // What getting to column from the cursor's column on its row costs, and
-  // doing it.
-  std::size_t across_cost(std::size_t from, std::size_t row, std::size_t column) const;
-  void go_across(std::size_t row, std::size_t column);
-  bool fillable(std::size_t row, std::size_t first, std::size_t end) const;
+  // doing it; fill_from is fill_start(row, column) of that row.
+  static std::size_t across_cost(std::size_t from, std::size_t fill_from, std::size_t column);
+  void go_across(std::size_t fill_from, std::size_t column);
+  std::size_t fill_start(std::size_t row, std::size_t end) const;
   void move(std::uint8_t cursor_code, std::size_t count);
 
   ByteSink& sink_;

@@ -92,10 +92,21 @@ bool BbsWriter::shows(std::size_t row, std::size_t column, const ShownCell& cell
   return looks_same(shown(row, column), cell);
 }
 
+bool BbsWriter::pen_fits(const ShownCell& colours, bool background_fits) const {
+  const bool foreground_fits = pen_.foreground == colours.foreground;
+  const bool blink_fits = pen_.blink == colours.blink;
+  return background_fits & foreground_fits & blink_fits;
+}
+
+// Without branches: art puts blanks and other glyphs side by side at random.
 bool BbsWriter::looks_same(const ShownCell& now, const ShownCell& cell) {
-  if (is_blank(now.glyph) && is_blank(cell.glyph)) return now.background == cell.background;
-  return now.glyph == cell.glyph && now.foreground == cell.foreground &&
-         now.background == cell.background && now.blink == cell.blink;
+  const bool now_blank = is_blank(now.glyph);
+  const bool cell_blank = is_blank(cell.glyph);
+  const bool same_background = now.background == cell.background;
+  const bool same_glyph = now.glyph == cell.glyph;
+  const bool same_foreground = now.foreground == cell.foreground;
+  const bool same_blink = now.blink == cell.blink;
+  return same_background & ((now_blank & cell_blank) | (same_glyph & same_foreground & same_blink));
 }
 
 ShownCell& BbsWriter::cell_at(std::size_t row, std::size_t column) {
@@ -160,8 +171,7 @@ std::size_t BbsWriter::draw_in_place_run(std::size_t row, std::size_t column,
   Row& line = rows_[row];
   if (line.cleared < clears_ || line.cells.empty()) return 0;
   bool background_fits = pen_.background == colours.background;
-  bool all_fits =
-      background_fits && pen_.foreground == colours.foreground && pen_.blink == colours.blink;
+  bool all_fits = pen_fits(colours, background_fits);
   ShownCell* const cells = line.cells.data() + column;
   for (std::size_t taken = 0; taken < glyphs.size(); ++taken) {
     const ShownCell cell{glyphs[taken], colours.foreground, colours.background, colours.blink};
@@ -170,8 +180,7 @@ std::size_t BbsWriter::draw_in_place_run(std::size_t row, std::size_t column,
     if (!all_fits && !(background_fits && is_blank(cell.glyph))) {
       set_pen_for(cell);
       background_fits = pen_.background == colours.background;
-      all_fits =
-          background_fits && pen_.foreground == colours.foreground && pen_.blink == colours.blink;
+      all_fits = pen_fits(colours, background_fits);
     }
     const std::uint8_t put = cell.glyph == 0x00 ? ' ' : cell.glyph;
     now = {put, pen_.foreground, pen_.background, pen_.blink};

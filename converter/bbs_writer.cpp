@@ -28,6 +28,11 @@ constexpr std::array<bool, 256> blank_glyphs = [] {
   return blanks;
 }();
 
+// 1 or 0, so that conditions combine by & and | without a branch.
+constexpr unsigned bit(bool condition) {
+  return condition ? 1U : 0U;
+}
+
 // A table, not comparisons: art mixes blanks and other glyphs at random.
 bool is_blank(std::uint8_t glyph) {
   return blank_glyphs[glyph];
@@ -93,20 +98,16 @@ bool BbsWriter::shows(std::size_t row, std::size_t column, const ShownCell& cell
 }
 
 bool BbsWriter::pen_fits(const ShownCell& colours, bool background_fits) const {
-  const bool foreground_fits = pen_.foreground == colours.foreground;
-  const bool blink_fits = pen_.blink == colours.blink;
-  return background_fits & foreground_fits & blink_fits;
+  return (bit(background_fits) & bit(pen_.foreground == colours.foreground) &
+          bit(pen_.blink == colours.blink)) != 0;
 }
 
 // Without branches: art puts blanks and other glyphs side by side at random.
 bool BbsWriter::looks_same(const ShownCell& now, const ShownCell& cell) {
-  const bool now_blank = is_blank(now.glyph);
-  const bool cell_blank = is_blank(cell.glyph);
-  const bool same_background = now.background == cell.background;
-  const bool same_glyph = now.glyph == cell.glyph;
-  const bool same_foreground = now.foreground == cell.foreground;
-  const bool same_blink = now.blink == cell.blink;
-  return same_background & ((now_blank & cell_blank) | (same_glyph & same_foreground & same_blink));
+  const unsigned both_blank = bit(is_blank(now.glyph)) & bit(is_blank(cell.glyph));
+  const unsigned same_glyph = bit(now.glyph == cell.glyph) &
+                              bit(now.foreground == cell.foreground) & bit(now.blink == cell.blink);
+  return (bit(now.background == cell.background) & (both_blank | same_glyph)) != 0;
 }
 
 ShownCell& BbsWriter::cell_at(std::size_t row, std::size_t column) {
@@ -348,11 +349,9 @@ std::size_t BbsWriter::fill_start(std::size_t row, std::size_t end) const {
   };
   const ShownCell* uniform = nullptr;
   const ShownCell fresh{};
-  if (row >= rows_.size()) {
-    uniform = &fresh;
-  } else if (rows_[row].cleared < clears_) {
+  if (row < rows_.size() && rows_[row].cleared < clears_) {
     uniform = &clear_fill_;
-  } else if (rows_[row].cells.empty()) {
+  } else if (row >= rows_.size() || rows_[row].cells.empty()) {
     uniform = &fresh;
   }
   if (uniform != nullptr) return blank_in_pen(*uniform) ? 0 : end;

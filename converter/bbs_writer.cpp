@@ -1,6 +1,7 @@
 #include "converter/bbs_writer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -19,14 +20,36 @@ constexpr std::size_t shortest_repeat = 4;  // a repeat beats this many literals
 // Rows and columns a goto can name: one byte each, never the end-of-file byte.
 constexpr std::size_t goto_limit = 255;
 
+constexpr std::array<bool, 256> blank_glyphs = [] {
+  std::array<bool, 256> blanks{};
+  blanks[0x00] = true;
+  blanks[' '] = true;
+  blanks[0xFF] = true;
+  return blanks;
+}();
+
+// 1 or 0, so that conditions combine by & and | without a branch.
+constexpr unsigned bit(bool condition) {
+  return condition ? 1U : 0U;
+}
+
+// A table, not comparisons: art mixes blanks and other glyphs at random.
 bool is_blank(std::uint8_t glyph) {
-  return glyph == 0x00 || glyph == ' ' || glyph == 0xFF;
+  return blank_glyphs[glyph];
 }
 
 // Bytes a BBS terminal takes as commands; drawn as glyphs only by a repeat.
+constexpr std::array<bool, 256> command_bytes = [] {
+  std::array<bool, 256> commands{};
+  for (const std::uint8_t command :
+       {code::clear_screen, code::video, code::repeat, carriage_return, line_feed}) {
+    commands[command] = true;
+  }
+  return commands;
+}();
+
 bool is_command_byte(std::uint8_t glyph) {
-  return glyph == code::clear_screen || glyph == code::video || glyph == code::repeat ||
-         glyph == carriage_return || glyph == line_feed;
+  return command_bytes[glyph];
 }
 
 bool can_name_in_goto(std::size_t row, std::size_t column) {
@@ -48,6 +71,20 @@ std::size_t run_cost(std::size_t count) {
 
 }  // namespace
 
+// Most runs are a glyph or two, written as they are; the rest as
+// write_long_run writes them.
+inline void BbsWriter::write_held_run() {
+  if (run_length_ < shortest_repeat && !is_command_byte(run_glyph_)) {
+    std::uint8_t* const literal = sink_.take(run_length_);
+    literal[0] = run_glyph_;  // past the run: spare room the next bytes overwrite
+    literal[1] = run_glyph_;
+    literal[2] = run_glyph_;
+    run_length_ = 0;
+    return;
+  }
+  write_long_run();
+}
+
 ShownCell BbsWriter::shown(std::size_t row, std::size_t column) const {
   if (row >= rows_.size()) return {};
   const Row& line = rows_[row];
@@ -60,10 +97,17 @@ bool BbsWriter::shows(std::size_t row, std::size_t column, const ShownCell& cell
   return looks_same(shown(row, column), cell);
 }
 
+bool BbsWriter::pen_fits(const ShownCell& colours, bool background_fits) const {
+  return (bit(background_fits) & bit(pen_.foreground == colours.foreground) &
+          bit(pen_.blink == colours.blink)) != 0;
+}
+
+// Without branches: art puts blanks and other glyphs side by side at random.
 bool BbsWriter::looks_same(const ShownCell& now, const ShownCell& cell) {
-  if (is_blank(now.glyph) && is_blank(cell.glyph)) return now.background == cell.background;
-  return now.glyph == cell.glyph && now.foreground == cell.foreground &&
-         now.background == cell.background && now.blink == cell.blink;
+  const unsigned both_blank = bit(is_blank(now.glyph)) & bit(is_blank(cell.glyph));
+  const unsigned same_glyph = bit(now.glyph == cell.glyph) &
+                              bit(now.foreground == cell.foreground) & bit(now.blink == cell.blink);
+  return (bit(now.background == cell.background) & (both_blank | same_glyph)) != 0;
 }
 
 ShownCell& BbsWriter::cell_at(std::size_t row, std::size_t column) {
@@ -107,11 +151,51 @@ void BbsWriter::draw(std::size_t row, std::size_t column, const ShownCell& cell)
 
 void BbsWriter::draw_span(std::size_t row, std::size_t column, std::span<const std::uint8_t> glyphs,
                           ShownCell colours) {
-  for (const std::uint8_t glyph : glyphs) {
-    colours.glyph = glyph;
-    if (!draw_in_place(row, column, colours)) draw_elsewhere(row, column, colours);
-    ++column;
+  std::size_t at = 0;
+  while (at < glyphs.size()) {
+    at += draw_in_place_run(row, column + at, glyphs.subspan(at), colours);
+    if (at == glyphs.size()) break;
+    colours.glyph = glyphs[at];
+    draw_elsewhere(row, column + at, colours);
+    ++at;
   }
+}
+
+// The glyphs from the start of glyphs drawn while they land where the
+// cursor is, on a row already drawn on, before its last column: the pen
+// set where one needs another, the glyph put unless the cell shows it
+// already (the cursor then stays behind). Returns how many were taken.
+std::size_t BbsWriter::draw_in_place_run(std::size_t row, std::size_t column,
+                                         std::span<const std::uint8_t> glyphs,
+                                         const ShownCell& colours) {
+  if (row != row_ || column != column_ || wrap_pending_ || row >= rows_.size()) return 0;
+  Row& line = rows_[row];
+  if (line.cleared < clears_ || line.cells.empty()) return 0;
+  bool background_fits = pen_.background == colours.background;
+  bool all_fits = pen_fits(colours, background_fits);
+  ShownCell* const cells = line.cells.data() + column;
+  for (std::size_t taken = 0; taken < glyphs.size(); ++taken) {
+    const ShownCell cell{glyphs[taken], colours.foreground, colours.background, colours.blink};
+    ShownCell& now = cells[taken];
+    if (looks_same(now, cell)) return taken + 1;
+    if (!all_fits && !(background_fits && is_blank(cell.glyph))) {
+      set_pen_for(cell);
+      background_fits = pen_.background == colours.background;
+      all_fits = pen_fits(colours, background_fits);
+    }
+    const std::uint8_t put = cell.glyph == 0x00 ? ' ' : cell.glyph;
+    now = {put, pen_.foreground, pen_.background, pen_.blink};
+    line.uniform_background = -1;
+    ++column_;
+    if (run_glyph_ == put) {  // with nothing held, the same as holding put anew
+      ++run_length_;
+    } else {
+      write_held_run();
+      run_glyph_ = put;
+      run_length_ = 1;
+    }
+  }
+  return glyphs.size();
 }
 
 void BbsWriter::draw_elsewhere(std::size_t row, std::size_t column, const ShownCell& cell) {
@@ -180,11 +264,12 @@ void BbsWriter::go_to_cell(std::size_t row, std::size_t column) {
   std::size_t vertical = 0;
   if (row > row_) vertical = row - row_;
   if (row < row_) vertical = move_cost * (row_ - row);
-  std::size_t across = across_cost(column_, row, column);
+  const std::size_t fill_from = fill_start(row, column);
+  std::size_t across = across_cost(column_, fill_from, column);
   if (vertical == 0 && across == 0) across = move_cost;  // only a wrap in waiting to cancel
   // From a wrap in waiting, glyphs written go on at column 1 of the next row.
   std::size_t by_wrap = never;
-  if (wrap_pending_ && row == row_ + 1 && fillable(row, 0, column)) by_wrap = run_cost(column);
+  if (wrap_pending_ && row == row_ + 1 && fill_from == 0) by_wrap = run_cost(column);
 
   write_held_run();
   if (by_wrap <= by_goto && by_wrap <= vertical + across) {
@@ -209,21 +294,21 @@ void BbsWriter::go_to_cell(std::size_t row, std::size_t column) {
   }
   row_ = row;
   if (vertical != 0) wrap_pending_ = false;
-  go_across(row, column);
+  go_across(fill_from, column);
 }
 
 // The cheapest of: cursor commands right or left, CR and commands right,
 // CR and blanks written over blanks, or blanks written over blanks.
-std::size_t BbsWriter::across_cost(std::size_t from, std::size_t row, std::size_t column) const {
+std::size_t BbsWriter::across_cost(std::size_t from, std::size_t fill_from, std::size_t column) {
   if (from == column) return 0;
   std::size_t best = from < column ? move_cost * (column - from) : move_cost * (from - column);
   best = std::min(best, 1 + move_cost * column);
-  if (fillable(row, 0, column)) best = std::min(best, 1 + run_cost(column));
-  if (from < column && fillable(row, from, column)) best = std::min(best, run_cost(column - from));
+  if (fill_from == 0) best = std::min(best, 1 + run_cost(column));
+  if (from < column && from >= fill_from) best = std::min(best, run_cost(column - from));
   return best;
 }
 
-void BbsWriter::go_across(std::size_t row, std::size_t column) {
+void BbsWriter::go_across(std::size_t fill_from, std::size_t column) {
   const std::size_t from = column_;
   if (from == column) {
     if (wrap_pending_) move(code::cursor_right, 1);  // stays on the last column
@@ -234,9 +319,9 @@ void BbsWriter::go_across(std::size_t row, std::size_t column) {
   const std::size_t direct =
       from < column ? move_cost * (column - from) : move_cost * (from - column);
   const std::size_t by_return = 1 + move_cost * column;
-  const std::size_t by_return_fill = fillable(row, 0, column) ? 1 + run_cost(column) : direct + 1;
+  const std::size_t by_return_fill = fill_from == 0 ? 1 + run_cost(column) : direct + 1;
   const std::size_t by_fill =
-      from < column && fillable(row, from, column) ? run_cost(column - from) : direct + 1;
+      from < column && from >= fill_from ? run_cost(column - from) : direct + 1;
   const std::size_t best = std::min({direct, by_return, by_return_fill, by_fill});
   if (best == by_fill) {
     for (std::size_t at = from; at < column; ++at) put_glyph(' ');
@@ -255,15 +340,25 @@ void BbsWriter::go_across(std::size_t row, std::size_t column) {
   column_ = column;
 }
 
-// Blanks written over columns first to end (excluded) of row change
-// nothing there: each shows a blank in the pen's background.
-bool BbsWriter::fillable(std::size_t row, std::size_t first, std::size_t end) const {
-  if (end - first > width) return false;
-  for (std::size_t column = first; column < end; ++column) {
-    const ShownCell cell = shown(row, column);
-    if (!is_blank(cell.glyph) || cell.background != pen_.background) return false;
+// Where the blanks before column end on row begin: blanks written over
+// columns first to end (excluded) change nothing there, each showing a
+// blank in the pen's background, for every first from the column returned.
+std::size_t BbsWriter::fill_start(std::size_t row, std::size_t end) const {
+  const auto blank_in_pen = [this](const ShownCell& cell) {
+    return is_blank(cell.glyph) && cell.background == pen_.background;
+  };
+  const ShownCell* uniform = nullptr;
+  const ShownCell fresh{};
+  if (row < rows_.size() && rows_[row].cleared < clears_) {
+    uniform = &clear_fill_;
+  } else if (row >= rows_.size() || rows_[row].cells.empty()) {
+    uniform = &fresh;
   }
-  return true;
+  if (uniform != nullptr) return blank_in_pen(*uniform) ? 0 : end;
+  const ShownCell* const cells = rows_[row].cells.data();
+  std::size_t first = end;
+  while (first > 0 && blank_in_pen(cells[first - 1])) --first;
+  return first;
 }
 
 void BbsWriter::move(std::uint8_t cursor_code, std::size_t count) {
@@ -305,7 +400,7 @@ void BbsWriter::put_glyph(std::uint8_t glyph) {
   }
   cell_at(row_, column_) = {glyph, pen_.foreground, pen_.background, pen_.blink};
   advance();
-  if (run_length_ > 0 && run_glyph_ == glyph) {
+  if (run_glyph_ == glyph) {  // with nothing held, the same as holding glyph anew
     ++run_length_;
     return;
   }
@@ -324,7 +419,7 @@ void BbsWriter::advance() {
 
 // Repeats of at most 255, never 26; short pieces as literals unless the
 // glyph is a byte the terminal would take as a command.
-void BbsWriter::write_held_run() {
+void BbsWriter::write_long_run() {
   std::size_t left = std::exchange(run_length_, 0);
   while (left > 0) {
     std::size_t piece = std::min<std::size_t>(left, code::max_repeat);

@@ -56,10 +56,14 @@ class BbsWriter {
 
   void draw_elsewhere(std::size_t row, std::size_t column, const ShownCell& cell);
   bool draw_in_place(std::size_t row, std::size_t column, const ShownCell& cell);
+  std::size_t draw_in_place_run(std::size_t row, std::size_t column,
+                                std::span<const std::uint8_t> glyphs, const ShownCell& colours);
   ShownCell shown(std::size_t row, std::size_t column) const;
   bool shows(std::size_t row, std::size_t column, const ShownCell& cell) const;
   // Whether a terminal showing now looks as if it showed cell.
   static bool looks_same(const ShownCell& now, const ShownCell& cell);
+  // Whether the pen draws any glyph in colours' colours.
+  bool pen_fits(const ShownCell& colours, bool background_fits) const;
   ShownCell& cell_at(std::size_t row, std::size_t column);
   void reach(std::size_t row);
   void go_to_cell(std::size_t row, std::size_t column);
@@ -67,11 +71,12 @@ class BbsWriter {
   void put_glyph(std::uint8_t glyph);
   void advance();
   void write_held_run();
+  void write_long_run();
   // What getting to column from the cursor's column on its row costs, and
-  // doing it.
-  std::size_t across_cost(std::size_t from, std::size_t row, std::size_t column) const;
-  void go_across(std::size_t row, std::size_t column);
-  bool fillable(std::size_t row, std::size_t first, std::size_t end) const;
+  // doing it; fill_from is fill_start(row, column) of that row.
+  static std::size_t across_cost(std::size_t from, std::size_t fill_from, std::size_t column);
+  void go_across(std::size_t fill_from, std::size_t column);
+  std::size_t fill_start(std::size_t row, std::size_t end) const;
   void move(std::uint8_t cursor_code, std::size_t count);
 
   ByteSink& sink_;

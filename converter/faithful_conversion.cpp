@@ -46,28 +46,45 @@ constexpr bool ends_escape_sequence(std::uint8_t b) {
   return b >= 0x30 && b <= 0x7E;
 }
 
+constexpr SgrEffect set_flag(std::uint16_t flag, bool on) {
+  return {static_cast<std::uint16_t>(~flag), on ? flag : std::uint16_t{0}};
+}
+constexpr SgrEffect set_foreground(std::uint16_t colour) {
+  return {static_cast<std::uint16_t>(~SgrPen::foreground_mask), colour};
+}
+constexpr SgrEffect set_background(std::uint16_t colour) {
+  return {static_cast<std::uint16_t>(~SgrPen::background_mask),
+          static_cast<std::uint16_t>(colour << SgrPen::background_shift)};
+}
+
 // What SGR numbers 0 to 107 do; those without an entry change nothing.
 constexpr std::array<SgrEffect, 108> sgr_effects = [] {
-  using Kind = SgrEffect::Kind;
   std::array<SgrEffect, 108> table{};
-  table[0] = {Kind::reset};
-  table[1] = {Kind::bold, true};
-  table[22] = {Kind::bold, false};
-  table[5] = {Kind::blink, true};
-  table[6] = {Kind::blink, true};
-  table[25] = {Kind::blink, false};
-  table[7] = {Kind::reverse, true};
-  table[27] = {Kind::reverse, false};
-  table[39] = {Kind::foreground, false, -1};
-  table[49] = {Kind::background, false, -1};
+  table[0] = {0, SgrPen::reset};
+  table[1] = set_flag(SgrPen::bold, true);
+  table[22] = set_flag(SgrPen::bold, false);
+  table[5] = set_flag(SgrPen::blink, true);
+  table[6] = set_flag(SgrPen::blink, true);
+  table[25] = set_flag(SgrPen::blink, false);
+  table[7] = set_flag(SgrPen::reverse, true);
+  table[27] = set_flag(SgrPen::reverse, false);
+  table[39] = set_foreground(SgrPen::default_colour);
+  table[49] = set_background(SgrPen::default_colour);
   for (unsigned i = 0; i < 8; ++i) {
-    table[30 + i] = {Kind::foreground, false, indexed_colour(i)};
-    table[40 + i] = {Kind::background, false, indexed_colour(i)};
-    table[90 + i] = {Kind::foreground, false, indexed_colour(8 + i)};
-    table[100 + i] = {Kind::background, false, indexed_colour(8 + i)};
+    table[30 + i] = set_foreground(indexed_colour(i));
+    table[40 + i] = set_background(indexed_colour(i));
+    table[90 + i] = set_foreground(indexed_colour(8 + i));
+    table[100 + i] = set_background(indexed_colour(8 + i));
   }
   return table;
 }();
+
+constexpr bool is_digit(std::uint8_t b) {
+  return b >= '0' && b <= '9';
+}
+
+// The most digits simple_sgr reads in a number.
+constexpr std::size_t simple_digits = 3;
 
 }  // namespace
 
@@ -92,8 +109,13 @@ bool FaithfulConversion::feed(std::span<const std::uint8_t> bytes) {
   }
   while (at < bytes.size() && !ended_) {
     const std::uint8_t b = bytes[at];
-    switch (byte_classes[b]) {
-      case ByteClass::glyph: at = draw_glyphs(bytes, at); break;
+    const ByteClass byte_class = byte_classes[b];
+    if (byte_class == ByteClass::glyph) {  // most bytes: tested first, not through the jump
+      at = draw_glyphs(bytes, at);
+      continue;
+    }
+    switch (byte_class) {
+      case ByteClass::glyph: break;
       case ByteClass::control:
         take_control(b);
         ++at;
@@ -104,6 +126,10 @@ bool FaithfulConversion::feed(std::span<const std::uint8_t> bytes) {
         break;
       case ByteClass::end_of_input: ended_ = true; break;
       case ByteClass::escape: {
+        if (const std::size_t sgr = simple_sgr(bytes, at); sgr != 0) {
+          at = sgr;
+          break;
+        }
         if (const std::size_t plain = plain_sequence(bytes, at); plain != 0) {
           at = plain;
           break;
@@ -146,6 +172,37 @@ std::size_t FaithfulConversion::take_token(std::span<const std::uint8_t> bytes,
     return at;
   }
   if (!execute(sequence)) drop_sequence(bytes, at + 1, DropReason::untranslated);
+  return at + 1;
+}
+
+// Most sequences of art set colours: ESC [ m, or ESC [ and numbers of one
+// to three digits, none 38 or 48, between semicolons, and m. Such a
+// sequence at bytes[esc], whole in bytes, is applied here; returns where
+// scanning goes on, or 0 to leave it to the general readers.
+std::size_t FaithfulConversion::simple_sgr(std::span<const std::uint8_t> bytes, std::size_t esc) {
+  std::size_t at = esc + 1;
+  if (at + 1 >= bytes.size() || bytes[at] != '[') return 0;
+  ++at;
+  SgrPen pen = pen_;
+  if (bytes[at] == 'm') {
+    sgr_effects[0].apply(pen);
+  } else {
+    for (;;) {
+      unsigned value = 0;
+      const std::size_t first = at;
+      while (at < bytes.size() && at - first < simple_digits && is_digit(bytes[at])) {
+        value = value * 10 + (bytes[at] - '0');
+        ++at;
+      }
+      if (at == first || at == bytes.size() || value == 38 || value == 48) return 0;
+      if (value < sgr_effects.size()) sgr_effects[value].apply(pen);
+      if (bytes[at] == 'm') break;
+      if (bytes[at] != ';') return 0;
+      ++at;
+    }
+  }
+  pen_ = pen;
+  pen_colours_ = colours_of(pen_);
   return at + 1;
 }
 
@@ -319,14 +376,17 @@ ShownCell FaithfulConversion::pen_cell(std::uint8_t glyph) const {
   return {glyph, pen_colours_.foreground, pen_colours_.background, pen_colours_.blink};
 }
 
-ShownCell FaithfulConversion::colours_of(const Pen& pen) {
-  std::uint8_t foreground =
-      pen.foreground < 0 ? colour::white : static_cast<std::uint8_t>(pen.foreground);
-  if (pen.bold) foreground |= colour::bright;
-  std::uint8_t background =
-      pen.background < 0 ? colour::black : static_cast<std::uint8_t>(pen.background);
-  if (pen.reverse) std::swap(foreground, background);
-  return {' ', foreground, static_cast<std::uint8_t>(background & ~colour::bright), pen.blink};
+ShownCell FaithfulConversion::colours_of(SgrPen pen) {
+  const unsigned foreground_bits = pen.bits & SgrPen::foreground_mask;
+  const unsigned background_bits = (pen.bits & SgrPen::background_mask) >> SgrPen::background_shift;
+  auto foreground = static_cast<std::uint8_t>(
+      foreground_bits == SgrPen::default_colour ? colour::white : foreground_bits);
+  if ((pen.bits & SgrPen::bold) != 0) foreground |= colour::bright;
+  auto background = static_cast<std::uint8_t>(
+      background_bits == SgrPen::default_colour ? colour::black : background_bits);
+  if ((pen.bits & SgrPen::reverse) != 0) std::swap(foreground, background);
+  return {' ', foreground, static_cast<std::uint8_t>(background & ~colour::bright),
+          (pen.bits & SgrPen::blink) != 0};
 }
 
 std::uint8_t FaithfulConversion::pen_background() const {
@@ -337,29 +397,18 @@ void FaithfulConversion::apply_sgr(const ControlSequence& sequence) {
   for_each_sgr_part(sequence.numbers, [this](const SgrPart& part) {
     if (part.colour_kind == 0) {
       if (static_cast<std::size_t>(part.value) < sgr_effects.size()) {
-        apply_effect(sgr_effects[part.value]);
+        sgr_effects[part.value].apply(pen_);
       }
       return;
     }
-    int& target = part.value == 38 ? pen_.foreground : pen_.background;
-    target = part.colour_kind == 5 ? nearest_of_256(static_cast<unsigned>(part.colour[0]))
-                                   : nearest_of_rgb(static_cast<std::uint8_t>(part.colour[0]),
-                                                    static_cast<std::uint8_t>(part.colour[1]),
-                                                    static_cast<std::uint8_t>(part.colour[2]));
+    const std::uint8_t colour = part.colour_kind == 5
+                                    ? nearest_of_256(static_cast<unsigned>(part.colour[0]))
+                                    : nearest_of_rgb(static_cast<std::uint8_t>(part.colour[0]),
+                                                     static_cast<std::uint8_t>(part.colour[1]),
+                                                     static_cast<std::uint8_t>(part.colour[2]));
+    (part.value == 38 ? set_foreground(colour) : set_background(colour)).apply(pen_);
   });
   pen_colours_ = colours_of(pen_);
-}
-
-void FaithfulConversion::apply_effect(SgrEffect effect) {
-  switch (effect.kind) {
-    case SgrEffect::Kind::none: break;
-    case SgrEffect::Kind::reset: pen_ = {}; break;
-    case SgrEffect::Kind::bold: pen_.bold = effect.on; break;
-    case SgrEffect::Kind::blink: pen_.blink = effect.on; break;
-    case SgrEffect::Kind::reverse: pen_.reverse = effect.on; break;
-    case SgrEffect::Kind::foreground: pen_.foreground = effect.colour; break;
-    case SgrEffect::Kind::background: pen_.background = effect.colour; break;
-  }
 }
 
 void FaithfulConversion::record_drop(std::string text, DropReason reason) {

@@ -19,12 +19,28 @@
 
 namespace ravlin::converter {
 
-// What one SGR number does to the pen.
+// The pen as SGR leaves it, packed so that each SGR number changes it by
+// one mask and one set: the foreground and background as attribute colours
+// (0 to 15) or default_colour, bold, blink and reverse.
+struct SgrPen {
+  static constexpr std::uint16_t default_colour = 16;
+  static constexpr std::uint16_t foreground_mask = 0x001F;
+  static constexpr unsigned background_shift = 5;
+  static constexpr std::uint16_t background_mask = 0x001F << background_shift;
+  static constexpr std::uint16_t bold = 1U << 10;
+  static constexpr std::uint16_t blink = 1U << 11;
+  static constexpr std::uint16_t reverse = 1U << 12;
+  static constexpr std::uint16_t reset = default_colour | (default_colour << background_shift);
+
+  std::uint16_t bits = reset;
+};
+
+// What one SGR number does to the pen: the bits it keeps, then those it sets.
 struct SgrEffect {
-  enum class Kind : std::uint8_t { none, reset, bold, blink, reverse, foreground, background };
-  Kind kind = Kind::none;
-  bool on = false;
-  int colour = -1;  // an attribute colour, or -1 for the default
+  std::uint16_t keep = 0xFFFF;
+  std::uint16_t set = 0;
+
+  void apply(SgrPen& pen) const { pen.bits = static_cast<std::uint16_t>((pen.bits & keep) | set); }
 };
 
 class FaithfulConversion {
@@ -45,17 +61,9 @@ class FaithfulConversion {
   std::uint64_t lost() const { return lost_; }
 
  private:
-  // The colours of what is drawn, as SGR leaves them.
-  struct Pen {
-    int foreground = -1;  // an attribute colour, or -1 for the default
-    int background = -1;
-    bool bold = false;
-    bool blink = false;
-    bool reverse = false;
-  };
-
   std::size_t take_token(std::span<const std::uint8_t> bytes, SequenceTokenizer::Token token,
                          std::size_t at);
+  std::size_t simple_sgr(std::span<const std::uint8_t> bytes, std::size_t esc);
   std::size_t plain_sequence(std::span<const std::uint8_t> bytes, std::size_t esc);
   std::size_t after_escape(std::span<const std::uint8_t> bytes, std::size_t at);
   std::size_t in_escape_sequence(std::span<const std::uint8_t> bytes, std::size_t at);
@@ -65,13 +73,12 @@ class FaithfulConversion {
   void draw(std::uint8_t glyph);
   ShownCell pen_cell(std::uint8_t glyph) const;
   // The colours a glyph drawn with pen shows in.
-  static ShownCell colours_of(const Pen& pen);
+  static ShownCell colours_of(SgrPen pen);
   std::uint8_t pen_background() const;
   void move_to(std::size_t row, std::size_t column);
   void erase_display(int mode);
   void erase_line(int mode);
   void apply_sgr(const ControlSequence& sequence);
-  void apply_effect(SgrEffect effect);
   void record_drop(std::string text, DropReason reason);
   void drop_sequence(std::span<const std::uint8_t> bytes, std::size_t end, DropReason reason);
 
@@ -79,7 +86,7 @@ class FaithfulConversion {
   SequenceTokenizer tokenizer_;
   DroppedTally dropped_;
   std::uint64_t lost_ = 0;
-  Pen pen_;
+  SgrPen pen_;
   ShownCell pen_colours_ = colours_of(pen_);  // kept with pen_
   std::size_t row_ = 0;
   std::size_t column_ = 0;

@@ -1,5 +1,5 @@
-// A screen's picture as a PNG file (libpng): indexes into picture_palette,
-// 4 bits a pixel when no cell is marked and 8 otherwise, without filters,
+// A screen's picture as a PNG file (libpng): indexes into the picture's palette,
+// 4 bits a pixel when they fit and 8 otherwise, without filters,
 // which suits few colours best.
 #pragma once
 

@@ -53,7 +53,7 @@ bool write_picture(png_structp png, png_infop info, const Layout& layout, const 
   png_set_IHDR(png, info, static_cast<png_uint_32>(ScreenPicture::width),
                static_cast<png_uint_32>(layout.height), layout.bit_depth, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  std::array<png_color, ScreenPicture::Palette{}.size()> palette{};
+  std::array<png_color, vga_palette.size()> palette{};
   for (std::size_t index = 0; index < layout.palette.size(); ++index) {
     palette[index] = {layout.palette[index].red, layout.palette[index].green,
                       layout.palette[index].blue};
@@ -93,21 +93,23 @@ std::vector<std::uint8_t> encode(const Layout& layout, const Draw& draw) {
   return bytes;
 }
 
+constexpr std::array<Rgb, 2> outline_palette{{{0, 0, 0}, mark_rgb}};
+
 }  // namespace
 
 std::vector<std::uint8_t> encode_png(const ScreenPicture& picture) {
-  // Sixteen colours take 4 bits a pixel: half the bytes to compress, which
-  // is most of the time writing takes.
-  const Layout layout{.height = picture.height(),
-                      .bit_depth = picture.packs() ? 4 : 8,
-                      .palette = picture.palette(),
-                      .transparent = 0};
+  const Layout layout{
+      .height = picture.height(), .bit_depth = 4, .palette = vga_palette, .transparent = 0};
   return encode(layout, [&picture](std::size_t y, std::span<std::uint8_t> pixels) {
-    if (picture.packs()) {
-      picture.draw_packed_row(y, pixels.first<ScreenPicture::width / 2>());
-    } else {
-      picture.draw_row(y, pixels.first<ScreenPicture::width>());
-    }
+    picture.draw_row(y, pixels.first<ScreenPicture::width / 2>());
+  });
+}
+
+std::vector<std::uint8_t> encode_outline_png(const std::vector<bool>& marked, std::size_t rows) {
+  const Layout layout{
+      .height = rows * glyph_height, .bit_depth = 1, .palette = outline_palette, .transparent = 1};
+  return encode(layout, [&marked](std::size_t y, std::span<std::uint8_t> pixels) {
+    draw_outline_row(marked, y, pixels.first<Screen::width>());
   });
 }
 

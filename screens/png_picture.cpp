@@ -15,6 +15,10 @@ namespace {
 // zlib's level: pictures of screens are mostly long runs of one index, and
 // level 3 packs them within a few percent of level 9, several times faster.
 constexpr int compression_level = 3;
+// zlib's memory level: a hash table of 8,192 entries instead of 32,768 is
+// cleared and slid along in a fraction of the time, and the matches lost
+// are few: runs of a pixel row's 320 bytes repeat within a row or two.
+constexpr int compression_memory_level = 6;
 
 struct Output {
   std::vector<std::uint8_t>* bytes;
@@ -65,6 +69,7 @@ bool write_picture(png_structp png, png_infop info, const Layout& layout, const 
   }
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, compression_level);
+  png_set_compression_mem_level(png, compression_memory_level);
   png_set_check_for_invalid_index(png, 0);  // every index drawn is in the palette
   png_write_info(png, info);
   for (std::size_t y = 0; y < layout.height; ++y) {

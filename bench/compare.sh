@@ -332,19 +332,24 @@ section_render() {
   rm -rf "$out" "$work/collection/art8"
 }
 
-# --verify --gallery against --verify alone.
+# --verify --gallery against --verify alone, by the rules given (the
+# default, faithful ones when none): the gallery's pictures are written for
+# the files that differ, so the lenient rules of -e 1.2 show nearly all.
 section_gallery() {
   ensure_collection
-  local gallery=$work/collection/gallery
-  time_collection "collection, ravlin convert -q --verify --gallery -o against --verify -o" 2.0 \
-    "--verify --gallery '$gallery'" \
-    "verify" "'$front_end' convert -q --verify -o OUT2 '$collection'"
-  local shown
-  "$front_end" convert -q --verify --gallery "$gallery" -n "$collection"
+  local rules=${1:-} gallery=$work/collection/gallery
+  time_collection "collection, ravlin convert -q ${rules:+$rules }--verify --gallery -o against --verify -o" 2.0 \
+    "$rules --verify --gallery '$gallery'" \
+    "verify" "'$front_end' convert -q $rules --verify -o OUT2 '$collection'"
+  local shown rule_args=()
+  read -ra rule_args <<<"$rules"
+  "$front_end" convert -q "${rule_args[@]}" --verify --gallery "$gallery" -n "$collection"
   shown=$(find "$gallery" -name '*.original.png' | wc -l)
   echo "gallery: $shown of 1300 files differ and are shown"
   rm -rf "$gallery"
 }
+
+section_gallery_lenient() { section_gallery "-e 1.2"; }
 
 # --- run ---------------------------------------------------------------------
 
@@ -377,3 +382,4 @@ section_verify
 section_view
 section_render
 section_gallery
+section_gallery_lenient

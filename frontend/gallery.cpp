@@ -60,6 +60,8 @@ section { margin: 2em 0; }
 figure { margin: 0; }
 figcaption { color: #a0a0a0; }
 img { display: block; image-rendering: pixelated; background: #000; }
+.shot { position: relative; }
+.shot .marks { position: absolute; left: 0; top: 0; background: none; }
 .mark { color: #ff8000; }
 </style>
 )";
@@ -72,19 +74,21 @@ void Gallery::add(std::size_t number, const std::string& name, const screens::Sc
   const std::size_t rows = std::max(screens::rows_shown(original, ice_colours),
                                     screens::rows_shown(converted, ice_colours));
   const std::vector<bool> marked = screens::differing_cells(original, converted, rows);
-  const screens::PictureSettings settings{
-      .ice_colours = ice_colours, .rows = rows, .marked = &marked};
+  const bool outlined = std::ranges::find(marked, true) != marked.end();
+  const screens::PictureSettings settings{.ice_colours = ice_colours, .rows = rows};
   const std::string stem = stem_of(number);
   std::string error;
-  for (const auto& [screen, side] : {std::pair{&original, "original"}, {&converted, "converted"}}) {
-    const std::vector<std::uint8_t> png =
-        screens::encode_png(screens::ScreenPicture(*screen, settings));
+  const auto write_picture = [&](const char* side, const std::vector<std::uint8_t>& png) {
     const std::string path = join_path(folder_, stem + "." + side + ".png");
     if (const int failure = write_file(path, png.data(), png.size());
         failure != 0 && error.empty()) {
       error = cant("write", path, failure);
     }
+  };
+  for (const auto& [screen, side] : {std::pair{&original, "original"}, {&converted, "converted"}}) {
+    write_picture(side, screens::encode_png(screens::ScreenPicture(*screen, settings)));
   }
+  if (outlined) write_picture("marks", screens::encode_outline_png(marked, rows));
   const std::scoped_lock lock(mutex_);
   if (error_.empty()) error_ = error;
   entries_.push_back({.number = number,
@@ -92,7 +96,8 @@ void Gallery::add(std::size_t number, const std::string& name, const screens::Sc
                       .cells = result.cells_differing,
                       .first_difference = result.first_difference,
                       .stem = stem,
-                      .height = rows * screens::glyph_height});
+                      .height = rows * screens::glyph_height,
+                      .outlined = outlined});
 }
 
 std::string Gallery::write_page(const std::string& totals) {
@@ -114,10 +119,15 @@ std::string Gallery::write_page(const std::string& totals) {
             html_text(format_count_of(entry.cells, "cell differs", "cells differ"));
     if (!entry.first_difference.empty()) page += "; " + html_text(entry.first_difference);
     page += "</p>\n<div class=\"pair\">\n";
+    const std::string size =
+        R"(width="640" height=")" + std::to_string(entry.height) + R"(" loading="lazy")";
     for (const char* side : {"original", "converted"}) {
-      page += R"(<figure><img src=")" + entry.stem + "." + side + R"(.png" width="640" height=")" +
-              std::to_string(entry.height) + R"(" loading="lazy" alt=")" + side +
-              R"("><figcaption>)" + side + "</figcaption></figure>\n";
+      page += R"(<figure><div class="shot"><img src=")" + entry.stem + "." + side + ".png\" " +
+              size + R"( alt=")" + side + "\">";
+      if (entry.outlined) {
+        page += R"(<img class="marks" src=")" + entry.stem + ".marks.png\" " + size + R"( alt="">)";
+      }
+      page += "</div><figcaption>" + std::string(side) + "</figcaption></figure>\n";
     }
     page += "</div>\n</section>\n";
   }

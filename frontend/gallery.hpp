@@ -44,6 +44,7 @@ class Gallery {
     std::string first_difference;
     std::string stem;  // of the two pictures' names
     std::size_t height;
+    bool outlined;  // the differing cells' outlines are a third picture, laid over both
   };
 
   std::string folder_;

@@ -105,8 +105,7 @@ Rendered Renderer::render(std::size_t worker, const Input& input) {
     return failure(name, std::strerror(error));
   }
   const screens::ScreenPicture picture(
-      drawn.screen,
-      {.ice_colours = options_.ice || drawn.ice_colours, .rows = 0, .marked = nullptr});
+      drawn.screen, {.ice_colours = options_.ice || drawn.ice_colours, .rows = 0});
   const std::vector<std::uint8_t> png = screens::encode_png(picture);
   const bool to_output =
       input.kind == InputKind::standard_input || options_.output_folder == to_standard_output;

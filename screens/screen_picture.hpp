@@ -15,17 +15,15 @@
 
 namespace ravlin::screens {
 
-// The colours a picture's pixels take: the sixteen PC colours in attribute
-// order, then the colour that outlines marked cells, which is none of them.
-inline constexpr std::uint8_t mark_colour = 16;
-inline constexpr std::array<Rgb, 17> picture_palette = [] {
-  std::array<Rgb, 17> palette{};
-  for (std::size_t index = 0; index < vga_palette.size(); ++index) {
-    palette[index] = vga_palette[index];
-  }
-  palette[mark_colour] = {0xFF, 0x80, 0x00};
-  return palette;
-}();
+// The colour that outlines marked cells, which is none of the sixteen.
+inline constexpr Rgb mark_rgb{0xFF, 0x80, 0x00};
+
+// The outlines of marked cells alone, one bit a pixel, one byte a cell: a
+// picture to lay over the screen's, so that the screen's keeps 4 bits a
+// pixel. marked holds Screen::width cells a row from the top; a cell past
+// its end is not marked.
+void draw_outline_row(const std::vector<bool>& marked, std::size_t y,
+                      std::span<std::uint8_t, Screen::width> bits);
 
 struct PictureSettings {
   // Blink shown as the bright form of the background, as art drawn for
@@ -34,9 +32,6 @@ struct PictureSettings {
   bool ice_colours = false;
   // The rows drawn; 0 for the rows that show something.
   std::size_t rows = 0;
-  // Cells outlined in mark_colour, Screen::width a row from the top; a
-  // cell past its end is not marked.
-  const std::vector<bool>* marked = nullptr;
 };
 
 // How many rows of the screen show something: the rows at the end that
@@ -46,21 +41,21 @@ std::size_t rows_shown(const Screen& screen, bool ice_colours);
 class ScreenPicture {
  public:
   static constexpr std::size_t width = Screen::width * glyph_width;
-  using PixelRow = std::span<std::uint8_t, width>;
+  // Two pixels a byte, the left one in the high four bits.
+  using PixelRow = std::span<std::uint8_t, width / 2>;
 
   ScreenPicture(const Screen& screen, const PictureSettings& settings);
 
   std::size_t rows() const { return rows_; }
   std::size_t height() const { return rows_ * glyph_height; }
-  // Whether any cell may be drawn in mark_colour.
-  bool has_marks() const { return settings_.marked != nullptr; }
 
-  // The colours of pixel row y (from 0 at the top) as indexes into
-  // picture_palette. Rows below the screen's own are blank on black.
+  // The palette indexes of pixel row y (from 0 at the top), into
+  // vga_palette. Rows below the screen's own are blank on black.
   void draw_row(std::size_t y, PixelRow pixels) const;
 
  private:
-  bool is_marked(std::size_t row, std::size_t column) const;
+  std::span<const Cell> cells_of(std::size_t row) const;
+  std::uint8_t background_of(const Cell& cell) const;
 
   const Screen& screen_;
   PictureSettings settings_;

@@ -38,6 +38,21 @@ void expect_marked_x(const DecodedPng& picture, std::size_t left, std::size_t to
   EXPECT_NE(picture.at(x - 8 + 3, top), mark) << what << ": the cell before is not marked";
 }
 
+// The picture as the page shows it, the outline laid over it: its
+// transparent pixels decode as black.
+DecodedPng laid_over(DecodedPng picture, const DecodedPng& outline) {
+  EXPECT_EQ(picture.width, outline.width);
+  EXPECT_EQ(picture.height, outline.height);
+  for (std::size_t y = 0; y < std::min(picture.height, outline.height); ++y) {
+    for (std::size_t x = 0; x < std::min(picture.width, outline.width); ++x) {
+      if (outline.at(x, y) != mark) continue;
+      std::copy_n(outline.rgb.begin() + static_cast<long>((y * outline.width + x) * 3), 3,
+                  picture.rgb.begin() + static_cast<long>((y * picture.width + x) * 3));
+    }
+  }
+  return picture;
+}
+
 class Gallery : public RavlinTest {
  protected:
   void SetUp() override {
@@ -52,16 +67,19 @@ TEST_F(Gallery, HoldsThePicturesOfTheFilesThatDifferAndTheirPage) {
 
   EXPECT_EQ(result.status, 0) << result;
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(
-      entries_under(folder / "check"),
-      (std::vector<std::string>{"000001.converted.png", "000001.original.png", "index.html"}));
+  EXPECT_EQ(entries_under(folder / "check"),
+            (std::vector<std::string>{"000001.converted.png", "000001.marks.png",
+                                      "000001.original.png", "index.html"}));
   const DecodedPng original = decode_png(*folder.read("check/000001.original.png"));
   const DecodedPng converted = decode_png(*folder.read("check/000001.converted.png"));
+  const DecodedPng outline = decode_png(*folder.read("check/000001.marks.png"));
   ASSERT_EQ(original.error, "");
   ASSERT_EQ(converted.error, "");
+  ASSERT_EQ(outline.error, "");
   EXPECT_EQ(original.height, 16U);
-  expect_marked_x(original, 0, 0, dark_grey, "original");
-  expect_marked_x(converted, 0, 0, bright_white, "converted");
+  EXPECT_EQ(original.at(differing_column * 8, 2), dark_grey) << "the glyph, under the outline";
+  expect_marked_x(laid_over(original, outline), 0, 0, dark_grey, "original");
+  expect_marked_x(laid_over(converted, outline), 0, 0, bright_white, "converted");
 
   const std::string page = text_of("check/index.html");
   EXPECT_NE(
@@ -82,7 +100,7 @@ TEST_F(Gallery, AllShowsEveryFileTheWorstFirst) {
                                    "--gallery", "check", "--gallery-all", "art"});
 
   EXPECT_EQ(result.status, 0) << result;
-  EXPECT_EQ(entries_under(folder / "check").size(), 5U);
+  EXPECT_EQ(entries_under(folder / "check").size(), 6U) << "no outline for the file the same";
   const std::string page = text_of("check/index.html");
   const std::size_t worse = page.find("<h2>art/B-DIFF.ans</h2>");
   const std::size_t same = page.find("<h2>art/A-SAME.ans</h2>");
@@ -130,7 +148,8 @@ TEST_F(Gallery, OpensInABrowserFromTheFileSystem) {
   std::string pictures;
   for (int attempt = 0; attempt < 100; ++attempt) {
     pictures = browser.evaluate(
-        "Array.from(document.images).map(i => { const r = i.getBoundingClientRect(); return "
+        "Array.from(document.querySelectorAll('img:not(.marks)')).map(i => { const r = "
+        "i.getBoundingClientRect(); return "
         "[i.getAttribute('src'), i.complete, i.naturalWidth, i.naturalHeight, Math.round(r.left), "
         "Math.round(r.top)].join(' '); }).join(';')");
     if (pictures.find("false") == std::string::npos) break;
@@ -156,6 +175,11 @@ TEST_F(Gallery, OpensInABrowserFromTheFileSystem) {
   EXPECT_EQ(top[0], top[1]) << "side by side: " << pictures;
   EXPECT_GE(left[1], left[0] + 640) << pictures;
 
+  const std::string outlines = browser.evaluate(
+      "Array.from(document.querySelectorAll('img.marks')).map(i => [i.getAttribute('src'), "
+      "i.complete, i.naturalWidth, i.naturalHeight].join(' ')).join(';')");
+  EXPECT_EQ(outlines, "000001.marks.png true 640 16;000001.marks.png true 640 16");
+
   const DecodedPng shot = decode_png(browser.screenshot());
   ASSERT_EQ(shot.error, "");
   ASSERT_GE(shot.width, left[1] + 640);
@@ -165,7 +189,7 @@ TEST_F(Gallery, OpensInABrowserFromTheFileSystem) {
   ASSERT_GE(browser.requests().size(), 3U);
   EXPECT_EQ(browser.requests().front(), gallery + "index.html");
   const std::vector<std::string>& requests = browser.requests();
-  for (const char* picture : {"000001.original.png", "000001.converted.png"}) {
+  for (const char* picture : {"000001.original.png", "000001.converted.png", "000001.marks.png"}) {
     EXPECT_NE(std::find(requests.begin(), requests.end(), gallery + picture), requests.end())
         << picture << " was not requested";
   }

@@ -1,7 +1,7 @@
 // Screens as PNG pictures, decoded again with libpng: the picture's size
 // for the rows a screen shows, the colour of known pixels in known cells,
-// blink with and without iCE colours, and marked cells. Also the SAUCE
-// flag that asks for iCE colours.
+// blink with and without iCE colours, and the outline of marked cells.
+// Also the SAUCE flag that asks for iCE colours.
 #include "screens/png_picture.hpp"
 
 #include <gtest/gtest.h>
@@ -109,24 +109,39 @@ TEST(PicturePixels, BrownIsTheVgaBrownNotDarkYellow) {
   EXPECT_EQ(picture.at(4, 4), brown);
 }
 
-TEST(PicturePixels, MarkedCellsAreOutlinedAndTheirInsideKept) {
-  const screens::Screen screen = screens::draw_bbs(from_hex(known_screen));
-  std::vector<bool> marked(2 * screens::Screen::width);
-  marked[0] = true;  // the A
-  const DecodedPng picture =
-      picture_of(screen, {.ice_colours = false, .rows = 0, .marked = &marked});
-  EXPECT_EQ(picture.at(3, 0), mark);   // top edge
-  EXPECT_EQ(picture.at(0, 5), mark);   // left edge, where the glyph would be
-  EXPECT_EQ(picture.at(7, 9), mark);   // right edge
-  EXPECT_EQ(picture.at(4, 15), mark);  // bottom edge
-  EXPECT_EQ(picture.at(1, 5), yellow);
-  EXPECT_EQ(picture.at(2, 5), blue);
-  EXPECT_EQ(picture.at(8, 0), black);  // the next cell is not marked
+// The outline is a picture of its own, transparent (black once decoded
+// without its alpha) but for the edges of the marked cells.
+TEST(OutlinePicture, OutlinesTheMarkedCellsAndNothingElse) {
+  std::vector<bool> marked(screens::Screen::width + 2);
+  marked[0] = true;                           // the first cell
+  marked[screens::Screen::width + 1] = true;  // the second of the next row
+  const DecodedPng outline = decode_png(screens::encode_outline_png(marked, 3));
+  ASSERT_EQ(outline.error, "");
+  EXPECT_EQ(outline.width, 640U);
+  EXPECT_EQ(outline.height, 48U);
+  EXPECT_EQ(outline.at(3, 0), mark);   // top edge
+  EXPECT_EQ(outline.at(0, 5), mark);   // left edge
+  EXPECT_EQ(outline.at(7, 9), mark);   // right edge
+  EXPECT_EQ(outline.at(4, 15), mark);  // bottom edge
+  EXPECT_EQ(outline.at(1, 5), black);  // inside
+  EXPECT_EQ(outline.at(6, 14), black);
+  EXPECT_EQ(outline.at(8, 0), black);  // the next cell is not marked
+  EXPECT_EQ(outline.at(8, 16), mark);  // the marked cell of the next row
+  EXPECT_EQ(outline.at(15, 20), mark);
+  EXPECT_EQ(outline.at(7, 20), black);
+  EXPECT_EQ(outline.at(8, 32), black);  // past the end of marked
+}
+
+TEST(PicturePixels, AreFourBitsAPixel) {
+  const std::vector<std::uint8_t> png =
+      screens::encode_png(screens::ScreenPicture(screens::draw_bbs(from_hex(known_screen)), {}));
+  ASSERT_GT(png.size(), 25U);
+  EXPECT_EQ(png[24], 4) << "the bit depth in IHDR";
 }
 
 TEST(PicturePixels, AGivenNumberOfRowsIsDrawnBelowTheScreensOwnAsBlack) {
-  const DecodedPng picture = picture_of(screens::draw_bbs(from_hex("41")),
-                                        {.ice_colours = false, .rows = 3, .marked = nullptr});
+  const DecodedPng picture =
+      picture_of(screens::draw_bbs(from_hex("41")), {.ice_colours = false, .rows = 3});
   EXPECT_EQ(picture.height, 48U);
   EXPECT_EQ(picture.at(0, 40), black);
 }

@@ -94,6 +94,7 @@ void Gallery::add(std::size_t number, const std::string& name, const screens::Sc
   entries_.push_back({.number = number,
                       .name = name,
                       .cells = result.cells_differing,
+                      .unshowable = result.cells_unshowable,
                       .first_difference = result.first_difference,
                       .stem = stem,
                       .height = rows * screens::glyph_height,
@@ -117,6 +118,10 @@ std::string Gallery::write_page(const std::string& totals) {
   for (const Entry& entry : entries_) {
     page += "<section>\n<h2>" + html_text(escape_field(entry.name)) + "</h2>\n<p>" +
             html_text(format_count_of(entry.cells, "cell differs", "cells differ"));
+    if (entry.unshowable > 0) {
+      page += ", " + html_text(format_count(entry.unshowable)) +
+              " more in a bright background, which a BBS file cannot show";
+    }
     if (!entry.first_difference.empty()) page += "; " + html_text(entry.first_difference);
     page += "</p>\n<div class=\"pair\">\n";
     const std::string size =

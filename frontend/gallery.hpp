@@ -41,6 +41,7 @@ class Gallery {
     std::size_t number;
     std::string name;
     std::uint64_t cells;
+    std::uint64_t unshowable;  // cells that differ only by a bright background
     std::string first_difference;
     std::string stem;  // of the two pictures' names
     std::size_t height;

@@ -110,6 +110,21 @@ TEST_F(Gallery, AllShowsEveryFileTheWorstFirst) {
   EXPECT_NE(page.find("0 cells differ"), std::string::npos);
 }
 
+// By the faithful rules the only differences left are bright backgrounds,
+// which no BBS attribute shows: such a file is shown, and the page says so.
+TEST_F(Gallery, ShowsWhatABbsFileCannotShowByTheFaithfulRules) {
+  folder.write("art/C-BRIGHT.ans", from_text("\x1b[104mAB\x1b[0m\r\n"));
+  const RunResult result =
+      ravlin({"convert", "-q", "-o", "bbs", "--verify", "--gallery", "check", "art"});
+
+  EXPECT_EQ(result.status, 0) << result;
+  const std::string page = text_of("check/index.html");
+  EXPECT_NE(page.find("C-BRIGHT.ans"), std::string::npos) << page;
+  EXPECT_NE(page.find("0 cells differ, 2 more in a bright background"), std::string::npos) << page;
+  EXPECT_EQ(page.find("A-SAME.ans"), std::string::npos) << page;
+  EXPECT_EQ(page.find("B-DIFF.ans"), std::string::npos) << page;  // the same by the faithful rules
+}
+
 TEST_F(Gallery, NeedsVerifyAndAFolder) {
   folder.write("taken", from_text("a file"));
   struct Case {

@@ -5,14 +5,13 @@
 #include <limits>
 #include <utility>
 
+#include "converter/blank_glyphs.hpp"
 #include "converter/output_codes.hpp"
 
 namespace ravlin::converter {
 
 namespace {
 
-constexpr std::uint8_t carriage_return = 0x0D;
-constexpr std::uint8_t line_feed = 0x0A;
 constexpr std::size_t goto_cost = 4;
 constexpr std::size_t move_cost = 2;        // one cursor command
 constexpr std::size_t repeat_cost = 3;      // 19 c n
@@ -20,29 +19,16 @@ constexpr std::size_t shortest_repeat = 4;  // a repeat beats this many literals
 // Rows and columns a goto can name: one byte each, never the end-of-file byte.
 constexpr std::size_t goto_limit = 255;
 
-constexpr std::array<bool, 256> blank_glyphs = [] {
-  std::array<bool, 256> blanks{};
-  blanks[0x00] = true;
-  blanks[' '] = true;
-  blanks[0xFF] = true;
-  return blanks;
-}();
-
 // 1 or 0, so that conditions combine by & and | without a branch.
 constexpr unsigned bit(bool condition) {
   return condition ? 1U : 0U;
-}
-
-// A table, not comparisons: art mixes blanks and other glyphs at random.
-bool is_blank(std::uint8_t glyph) {
-  return blank_glyphs[glyph];
 }
 
 // Bytes a BBS terminal takes as commands; drawn as glyphs only by a repeat.
 constexpr std::array<bool, 256> command_bytes = [] {
   std::array<bool, 256> commands{};
   for (const std::uint8_t command :
-       {code::clear_screen, code::video, code::repeat, carriage_return, line_feed}) {
+       {code::clear_screen, code::video, code::repeat, code::carriage_return, code::line_feed}) {
     commands[command] = true;
   }
   return commands;
@@ -104,7 +90,7 @@ bool BbsWriter::pen_fits(const ShownCell& colours, bool background_fits) const {
 
 // Without branches: art puts blanks and other glyphs side by side at random.
 bool BbsWriter::looks_same(const ShownCell& now, const ShownCell& cell) {
-  const unsigned both_blank = bit(is_blank(now.glyph)) & bit(is_blank(cell.glyph));
+  const unsigned both_blank = bit(is_blank_glyph(now.glyph)) & bit(is_blank_glyph(cell.glyph));
   const unsigned same_glyph = bit(now.glyph == cell.glyph) &
                               bit(now.foreground == cell.foreground) & bit(now.blink == cell.blink);
   return (bit(now.background == cell.background) & (both_blank | same_glyph)) != 0;
@@ -137,7 +123,7 @@ inline bool BbsWriter::draw_in_place(std::size_t row, std::size_t column, const 
   if (row != row_ || column != column_ || wrap_pending_ || row >= rows_.size()) return false;
   const Row& line = rows_[row];
   if (line.cleared < clears_ || line.cells.empty()) return false;
-  const bool blank = is_blank(cell.glyph);
+  const bool blank = is_blank_glyph(cell.glyph);
   const bool pen_fits = pen_.background == cell.background &&
                         (blank || (pen_.foreground == cell.foreground && pen_.blink == cell.blink));
   if (!pen_fits) return false;
@@ -178,7 +164,7 @@ std::size_t BbsWriter::draw_in_place_run(std::size_t row, std::size_t column,
     const ShownCell cell{glyphs[taken], colours.foreground, colours.background, colours.blink};
     ShownCell& now = cells[taken];
     if (looks_same(now, cell)) return taken + 1;
-    if (!all_fits && !(background_fits && is_blank(cell.glyph))) {
+    if (!all_fits && !(background_fits && is_blank_glyph(cell.glyph))) {
       set_pen_for(cell);
       background_fits = pen_.background == colours.background;
       all_fits = pen_fits(colours, background_fits);
@@ -226,7 +212,7 @@ void BbsWriter::clear(std::size_t rows, std::uint8_t background) {
   if (reached_ < rows) {
     write_held_run();
     if (wrap_pending_ && rows - 1 == row_ + 1) {
-      sink_.put(line_feed);
+      sink_.put(code::line_feed);
       row_ = rows - 1;
       wrap_pending_ = false;
     } else {
@@ -288,7 +274,7 @@ void BbsWriter::go_to_cell(std::size_t row, std::size_t column) {
     return;
   }
   if (row > row_) {
-    for (std::size_t at = row_; at < row; ++at) sink_.put(line_feed);
+    for (std::size_t at = row_; at < row; ++at) sink_.put(code::line_feed);
   } else if (row < row_) {
     move(code::cursor_up, row_ - row);
   }
@@ -329,11 +315,11 @@ void BbsWriter::go_across(std::size_t fill_from, std::size_t column) {
     move(from < column ? code::cursor_right : code::cursor_left,
          from < column ? column - from : from - column);
   } else if (best == by_return_fill) {
-    sink_.put(carriage_return);
+    sink_.put(code::carriage_return);
     column_ = 0;
     for (std::size_t at = 0; at < column; ++at) put_glyph(' ');
   } else {
-    sink_.put(carriage_return);
+    sink_.put(code::carriage_return);
     column_ = 0;
     move(code::cursor_right, column);
   }
@@ -345,7 +331,7 @@ void BbsWriter::go_across(std::size_t fill_from, std::size_t column) {
 // blank in the pen's background, for every first from the column returned.
 std::size_t BbsWriter::fill_start(std::size_t row, std::size_t end) const {
   const auto blank_in_pen = [this](const ShownCell& cell) {
-    return is_blank(cell.glyph) && cell.background == pen_.background;
+    return is_blank_glyph(cell.glyph) && cell.background == pen_.background;
   };
   const ShownCell* uniform = nullptr;
   const ShownCell fresh{};
@@ -367,7 +353,7 @@ void BbsWriter::move(std::uint8_t cursor_code, std::size_t count) {
 }
 
 void BbsWriter::set_pen_for(const ShownCell& cell) {
-  const bool blank = is_blank(cell.glyph);
+  const bool blank = is_blank_glyph(cell.glyph);
   if (blank && pen_.background == cell.background) return;
   if (!blank && pen_.foreground == cell.foreground && pen_.background == cell.background) {
     if (pen_.blink == cell.blink) return;

@@ -15,10 +15,6 @@ namespace ravlin::converter {
 
 namespace {
 
-constexpr std::uint8_t bell = 0x07;
-constexpr std::uint8_t backspace = 0x08;
-constexpr std::uint8_t tab = 0x09;
-constexpr std::uint8_t carriage_return = 0x0D;
 constexpr std::size_t tab_width = 8;
 constexpr std::size_t last_column = BbsWriter::width - 1;
 constexpr std::size_t kept_escape_bytes = 64;
@@ -27,8 +23,8 @@ enum class ByteClass : std::uint8_t { glyph, control, blank, escape, end_of_inpu
 
 constexpr std::array<ByteClass, 256> byte_classes = [] {
   std::array<ByteClass, 256> classes{};
-  for (const std::uint8_t control : {bell, backspace, tab, input::line_feed, carriage_return}) {
-    classes[control] = ByteClass::control;
+  for (unsigned byte = 0; byte < classes.size(); ++byte) {
+    if (input::is_control(static_cast<std::uint8_t>(byte))) classes[byte] = ByteClass::control;
   }
   classes[0x00] = ByteClass::blank;
   classes[input::escape] = ByteClass::escape;
@@ -280,10 +276,10 @@ bool FaithfulConversion::execute(const ControlSequence& sequence) {
 
 void FaithfulConversion::take_control(std::uint8_t byte) {
   switch (byte) {
-    case carriage_return: move_to(row_, 0); break;
+    case input::carriage_return: move_to(row_, 0); break;
     case input::line_feed: move_to(row_ + 1, column_); break;
-    case backspace: move_to(row_, column_ == 0 ? 0 : column_ - 1); break;
-    case tab:  // a wrap in waiting stays so
+    case input::backspace: move_to(row_, column_ == 0 ? 0 : column_ - 1); break;
+    case input::tab:  // a wrap in waiting stays so
       if (!wrap_pending_) column_ = std::min(last_column, (column_ / tab_width + 1) * tab_width);
       break;
     default: break;  // the bell

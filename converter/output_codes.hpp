@@ -13,9 +13,11 @@
 namespace ravlin::converter {
 
 namespace code {
-inline constexpr std::uint8_t video = 0x16;         // introduces every two-byte video command
-inline constexpr std::uint8_t repeat = 0x19;        // 19 c n: n copies of byte c
-inline constexpr std::uint8_t clear_screen = 0x0C;  // a byte of its own, no 0x16 before it
+inline constexpr std::uint8_t video = 0x16;            // introduces every two-byte video command
+inline constexpr std::uint8_t repeat = 0x19;           // 19 c n: n copies of byte c
+inline constexpr std::uint8_t clear_screen = 0x0C;     // a byte of its own, no 0x16 before it
+inline constexpr std::uint8_t carriage_return = 0x0D;  // to column 1
+inline constexpr std::uint8_t line_feed = 0x0A;        // down a row, the column kept
 
 // Second bytes after code::video.
 inline constexpr std::uint8_t set_attribute = 0x01;  // followed by attribute_lead and the attribute

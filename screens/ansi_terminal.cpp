@@ -17,13 +17,7 @@ namespace ravlin::screens {
 
 namespace {
 
-constexpr std::uint8_t tab = 0x09;
-
-// Bytes the terminal takes as controls; every other byte is a glyph.
-bool is_control(std::uint8_t byte) {
-  return byte == 0x07 || byte == 0x08 || byte == tab || byte == converter::input::line_feed ||
-         byte == 0x0D;
-}
+using converter::input::is_control;
 
 // A byte drawn with a glyph outside ASCII goes to libvterm as a character
 // of its own, U+0100 plus the byte, and is read back as that byte. It takes
@@ -215,7 +209,7 @@ void AnsiTerminal::Emulator::take(std::span<const std::uint8_t> bytes) {
 void AnsiTerminal::Emulator::take_text(std::uint8_t byte) {
   if (byte == 0x00) byte = ' ';  // a blank in the current colours, as DOS shows it
   if (byte == converter::input::line_feed) ++text_line_feeds;
-  text_columns += byte == tab ? 8 : is_control(byte) ? 0 : 1;
+  text_columns += byte == converter::input::tab ? 8 : is_control(byte) ? 0 : 1;
   append(text, byte);
   if (text.size() >= largest_write - 4) flush_text();
 }

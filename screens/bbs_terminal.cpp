@@ -6,10 +6,7 @@
 
 namespace ravlin::screens {
 
-namespace {
-constexpr std::uint8_t carriage_return = 0x0D;
-constexpr std::uint8_t line_feed = 0x0A;
-}  // namespace
+namespace {}  // namespace
 
 void BbsTerminal::feed(std::span<const std::uint8_t> bytes) {
   for (const std::uint8_t byte : bytes) {
@@ -41,8 +38,8 @@ void BbsTerminal::take(std::uint8_t byte) {
       pending_[0] = byte;
       pending_size_ = 1;
       break;
-    case carriage_return: move_to(screen_.cursor.row, 0); break;
-    case line_feed: move_to(screen_.cursor.row + 1, screen_.cursor.column); break;
+    case converter::code::carriage_return: move_to(screen_.cursor.row, 0); break;
+    case converter::code::line_feed: move_to(screen_.cursor.row + 1, screen_.cursor.column); break;
     case converter::code::clear_screen: clear(); break;
     default: draw(byte); break;
   }

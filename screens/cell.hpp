@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "converter/attribute_colours.hpp"
+#include "converter/blank_glyphs.hpp"
 
 namespace ravlin::screens {
 
@@ -18,9 +19,7 @@ struct Cell {
 };
 
 // 0x00, blank and 0xFF show no glyph.
-inline bool is_blank_glyph(std::uint8_t character) {
-  return character == 0x00 || character == ' ' || character == 0xFF;
-}
+using converter::is_blank_glyph;
 
 // What an empty screen shows: nothing on black.
 inline bool is_blank_on_black(const Cell& cell) {

@@ -8,6 +8,12 @@
 
 namespace ravlin::converter {
 
+// A byte that ends a control sequence as its command; any other byte that
+// is no parameter ends it early.
+constexpr bool is_final_byte(std::uint8_t b) {
+  return b >= 0x40 && b <= 0x7E;
+}
+
 struct ControlSequence {
   // A number that is not there: a missing one, or one that wrapped to it.
   static constexpr std::int16_t absent = -1;

@@ -17,10 +17,6 @@ namespace {
 constexpr std::size_t edition_numbers = 4;
 constexpr std::uint8_t graphic_rendition = 'm';  // the final byte of SGR
 
-constexpr bool is_final(std::uint8_t b) {
-  return b >= 0x40 && b <= 0x7E;
-}
-
 // The end of the run of bytes equal to read[at].
 std::size_t run_end(std::span<const std::uint8_t> read, std::size_t at) {
   const std::uint8_t b = read[at];
@@ -39,7 +35,7 @@ std::string offending(std::span<const std::uint8_t> read, std::size_t esc, std::
   if (end == read.size()) {
     return readable_sequence(read.subspan(esc)) + " (cut off by the end of a read)";
   }
-  if (end > at && !is_final(read[end])) return readable_sequence(read.subspan(esc, end - esc));
+  if (end > at && !is_final_byte(read[end])) return readable_sequence(read.subspan(esc, end - esc));
   return readable_sequence(read.subspan(esc, end + 1 - esc));
 }
 
@@ -51,7 +47,7 @@ std::size_t orphaned_sequence_length(std::span<const std::uint8_t> read) {
   constexpr auto is_inner = [](std::uint8_t b) { return b >= 0x20 && b <= 0x3F; };
   std::size_t end = 1;
   while (end < read.size() && is_inner(read[end])) ++end;
-  if (end < read.size() && is_final(read[end])) ++end;
+  if (end < read.size() && is_final_byte(read[end])) ++end;
   return end;
 }
 
@@ -154,7 +150,7 @@ std::size_t EditionConversion::end_sequence(std::span<const std::uint8_t> read, 
   const ControlSequence sequence = tokenizer_.sequence();
   const std::uint8_t b = sequence.final_byte;
   if (lenient_) {
-    if (!is_final(b)) {  // a control byte or 0x7F to 0xFF: it is converted as input
+    if (!is_final_byte(b)) {  // a control byte or 0x7F to 0xFF: it is converted as input
       drop_sequence(read, at + 1, DropReason::ended_early);
       return at;
     }

@@ -29,6 +29,17 @@ enum class FaithfulCommand : std::uint8_t {
 
 FaithfulCommand faithful_command(const ControlSequence& sequence);
 
+// The bytes after an ESC that no "[" follows: intermediates go on, a final
+// byte ends the sequence with it, and any other byte ends it before itself.
+// Such a sequence shows nothing.
+enum class EscapeByte : std::uint8_t { intermediate, final_byte, other };
+
+constexpr EscapeByte escape_byte(std::uint8_t b) {
+  if (b >= 0x20 && b <= 0x2F) return EscapeByte::intermediate;
+  if (b >= 0x30 && b <= 0x7E) return EscapeByte::final_byte;
+  return EscapeByte::other;
+}
+
 // A count: absent, zero or negative counts as 1.
 inline std::size_t count_of(std::int16_t number) {
   return number < 1 ? 1 : static_cast<std::size_t>(number);

@@ -32,16 +32,6 @@ constexpr std::array<ByteClass, 256> byte_classes = [] {
   return classes;
 }();
 
-constexpr bool is_final(std::uint8_t b) {
-  return b >= 0x40 && b <= 0x7E;
-}
-constexpr bool is_intermediate(std::uint8_t b) {
-  return b >= 0x20 && b <= 0x2F;
-}
-constexpr bool ends_escape_sequence(std::uint8_t b) {
-  return b >= 0x30 && b <= 0x7E;
-}
-
 constexpr SgrEffect set_flag(std::uint16_t flag, bool on) {
   return {static_cast<std::uint16_t>(~flag), on ? flag : std::uint16_t{0}};
 }
@@ -163,7 +153,8 @@ std::size_t FaithfulConversion::take_token(std::span<const std::uint8_t> bytes,
     case SequenceTokenizer::Token::sequence: break;
   }
   const ControlSequence sequence = tokenizer_.sequence();
-  if (!is_final(sequence.final_byte)) {  // a control byte or 0x7F to 0xFF ended it: drawn as input
+  if (!is_final_byte(
+          sequence.final_byte)) {  // a control byte or 0x7F to 0xFF ended it: drawn as input
     drop_sequence(bytes, at + 1, DropReason::ended_early);
     return at;
   }
@@ -229,9 +220,10 @@ std::size_t FaithfulConversion::in_escape_sequence(std::span<const std::uint8_t>
                                                    std::size_t at) {
   for (; at < bytes.size(); ++at) {
     const std::uint8_t b = bytes[at];
-    if (is_intermediate(b) || ends_escape_sequence(b)) {
+    const EscapeByte kind = escape_byte(b);
+    if (kind != EscapeByte::other) {
       if (escape_text_.size() < kept_escape_bytes) escape_text_ += static_cast<char>(b);
-      if (is_intermediate(b)) continue;
+      if (kind == EscapeByte::intermediate) continue;
       in_escape_sequence_ = false;
       record_drop(std::exchange(escape_text_, {}), DropReason::untranslated);
       return at + 1;

@@ -43,9 +43,6 @@ constexpr std::uint8_t separator = ';';
 constexpr bool is_digit(std::uint8_t b) {
   return b >= '0' && b <= '9';
 }
-constexpr bool is_final(std::uint8_t b) {
-  return b >= 0x40 && b <= 0x7E;
-}
 
 // The number of the digits at bytes ('0' to '9'), count of them, 1 to 4:
 // the four bytes there taken at once, the ones past the digits shifted out.
@@ -89,7 +86,7 @@ inline bool read_plain_sequence(const std::uint8_t* bytes, std::size_t size, std
       digit_mask | static_cast<std::uint32_t>(_mm_movemask_epi8(separators));
   const auto length = static_cast<std::size_t>(std::countr_one(parameter_mask));
   const std::size_t end = esc + 2 + length;
-  if (length == lanes || end >= size || !plain::is_final(bytes[end])) return false;
+  if (length == lanes || end >= size || !is_final_byte(bytes[end])) return false;
   const std::uint32_t in_sequence = digit_mask & ((std::uint32_t{1} << length) - 1);
   const std::uint32_t separator_mask =
       parameter_mask & ~digit_mask & ((std::uint32_t{1} << length) - 1);
@@ -130,7 +127,7 @@ inline bool read_plain_sequence(const std::uint8_t* bytes, std::size_t size, std
     sequence.numbers[count++] = plain::digits_value(bytes + at, digits);
     at += digits;
   }
-  if (at >= size || !plain::is_final(bytes[at])) return false;
+  if (at >= size || !is_final_byte(bytes[at])) return false;
   sequence.count = count;
   sequence.end = at;
   sequence.final_byte = bytes[at];

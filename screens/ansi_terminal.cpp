@@ -225,7 +225,7 @@ std::size_t AnsiTerminal::Emulator::take_token(std::span<const std::uint8_t> byt
     case Token::sequence: break;
   }
   const converter::ControlSequence sequence = tokenizer.sequence();
-  if (sequence.final_byte < 0x40 || sequence.final_byte > 0x7E) return at;  // drawn as input
+  if (!converter::is_final_byte(sequence.final_byte)) return at;  // drawn as input
   const converter::FaithfulCommand command = converter::faithful_command(sequence);
   if (command != converter::FaithfulCommand::none) pass_command(sequence, command);
   return at + 1;
@@ -236,10 +236,10 @@ std::size_t AnsiTerminal::Emulator::take_token(std::span<const std::uint8_t> byt
 std::size_t AnsiTerminal::Emulator::skip_escape_sequence(std::span<const std::uint8_t> bytes,
                                                          std::size_t at) {
   for (; at < bytes.size(); ++at) {
-    const std::uint8_t byte = bytes[at];
-    if (byte >= 0x20 && byte <= 0x2F) continue;
+    const converter::EscapeByte kind = converter::escape_byte(bytes[at]);
+    if (kind == converter::EscapeByte::intermediate) continue;
     in_escape_sequence = false;
-    return byte >= 0x30 && byte <= 0x7E ? at + 1 : at;
+    return kind == converter::EscapeByte::final_byte ? at + 1 : at;
   }
   return at;
 }

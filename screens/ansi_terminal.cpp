@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/faithful_colours.hpp"
 #include "converter/faithful_commands.hpp"
 #include "converter/input_codes.hpp"
 #include "converter/sequence_tokenizer.hpp"
@@ -446,10 +447,10 @@ void AnsiTerminal::Emulator::update_pen_cell() {
 std::uint8_t AnsiTerminal::Emulator::colour_of(VTermColor colour, std::uint8_t fallback) const {
   if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return fallback;
   if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
-    const std::uint8_t index = colour.indexed.idx;
-    return converter::sgr_to_attribute[index & 0x07] | (index & converter::colour::bright);
+    return converter::indexed_colour(colour.indexed.idx);
   }
-  // 256 colours and RGB: the nearest of the sixteen.
+  // 256 colours and RGB: the nearest of the sixteen, by libvterm's own
+  // palette, so that the faithful rules' table of it is checked against it.
   vterm_state_convert_color_to_rgb(state, &colour);
   int best = 0;
   long best_distance = std::numeric_limits<long>::max();
@@ -466,7 +467,7 @@ std::uint8_t AnsiTerminal::Emulator::colour_of(VTermColor colour, std::uint8_t f
       best = index;
     }
   }
-  return converter::sgr_to_attribute[best & 0x07] | (best & converter::colour::bright);
+  return converter::indexed_colour(static_cast<unsigned>(best));
 }
 
 AnsiTerminal::AnsiTerminal() : emulator_(std::make_unique<Emulator>()) {}

@@ -44,14 +44,7 @@ class OwnBackup : public InScratch,
 TEST_P(OwnBackup, IsRefusedBeforeAnythingIsTouched) {
   const auto& [edition, refused] = GetParam();
   refused.prepare(folder);
-  const Snapshot before = snapshot(folder);
-
-  const RunResult result = run(edition, {refused.argument});
-
-  EXPECT_EQ(result.status, 1) << result;
-  EXPECT_EQ(result.out, edition.banner);
-  EXPECT_EQ(result.err, refused.message);
-  EXPECT_EQ(snapshot(folder), before);
+  expect_refused_untouched(edition, refused.argument, refused.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(, OwnBackup,
@@ -144,14 +137,8 @@ TEST_P(BbsIsInput, IsRefusedAndTheOldBackupKept) {
   folder.write("MENU.GBS", screen);
   folder.write("MENU.Bak", from_text("the only copy of an earlier screen"));
   linked.prepare(folder);
-  const Snapshot before = snapshot(folder);
-
-  const RunResult result = run(edition, {"MENU.GBS"});
-
-  EXPECT_EQ(result.status, 1) << result;
-  EXPECT_EQ(result.out, edition.banner);
-  EXPECT_EQ(result.err, cant("create", "MENU.Bbs", "File is the input under another name"));
-  EXPECT_EQ(snapshot(folder), before);
+  expect_refused_untouched(edition, "MENU.GBS",
+                           cant("create", "MENU.Bbs", "File is the input under another name"));
 }
 
 INSTANTIATE_TEST_SUITE_P(, BbsIsInput,
@@ -200,14 +187,7 @@ TEST_P(LinkedBbs, IsRefusedBeforeAnythingIsTouched) {
   folder.write("MENU.GBS", screen);
   folder.write("MENU.Bak", from_text("the only copy of an earlier screen"));
   linked.prepare(folder);
-  const Snapshot before = snapshot(folder);
-
-  const RunResult result = run(edition, {"MENU.GBS"});
-
-  EXPECT_EQ(result.status, 1) << result;
-  EXPECT_EQ(result.out, edition.banner);
-  EXPECT_EQ(result.err, cant("create", "MENU.Bbs", linked.reason));
-  EXPECT_EQ(snapshot(folder), before);
+  expect_refused_untouched(edition, "MENU.GBS", cant("create", "MENU.Bbs", linked.reason));
 }
 
 INSTANTIATE_TEST_SUITE_P(, LinkedBbs,
@@ -260,14 +240,8 @@ class LongName : public InScratch,
 TEST_P(LongName, IsRefusedBeforeAnythingIsTouched) {
   const auto& [edition, name] = GetParam();
   folder.write(name.file, screen);
-  const Snapshot before = snapshot(folder);
-
-  const RunResult result = run(edition, {name.argument});
-
-  EXPECT_EQ(result.status, 1) << result;
-  EXPECT_EQ(result.out, edition.banner);
-  EXPECT_EQ(result.err, cant(name.verb, name.named, "File name too long"));
-  EXPECT_EQ(snapshot(folder), before);
+  expect_refused_untouched(edition, name.argument,
+                           cant(name.verb, name.named, "File name too long"));
 }
 
 INSTANTIATE_TEST_SUITE_P(, LongName,
@@ -321,14 +295,7 @@ TEST_P(UnreadableInput, IsRefusedAndTheOldBackupKept) {
   const auto& [edition, unreadable] = GetParam();
   folder.write("MENU.Bak", from_text("the only copy of an earlier screen"));
   unreadable.prepare(folder);
-  const Snapshot before = snapshot(folder);
-
-  const RunResult result = run(edition, {"MENU.GBS"});
-
-  EXPECT_EQ(result.status, 1) << result;
-  EXPECT_EQ(result.out, edition.banner);
-  EXPECT_EQ(result.err, cant("open", "MENU.GBS", unreadable.reason));
-  EXPECT_EQ(snapshot(folder), before);
+  expect_refused_untouched(edition, "MENU.GBS", cant("open", "MENU.GBS", unreadable.reason));
 }
 
 INSTANTIATE_TEST_SUITE_P(, UnreadableInput,

@@ -72,6 +72,19 @@ class InScratch : public ::testing::Test {
     return run_program(edition.program, args, options);
   }
 
+  // Runs the edition on argument in the folder as it is now: the run must
+  // be refused with message on standard error and the banner alone on
+  // standard output, and leave the folder as it was.
+  void expect_refused_untouched(const Edition& edition, const std::string& argument,
+                                const std::string& message) {
+    const Snapshot before = snapshot(folder);
+    const RunResult result = run(edition, {argument});
+    EXPECT_EQ(result.status, 1) << result;
+    EXPECT_EQ(result.out, edition.banner);
+    EXPECT_EQ(result.err, message);
+    EXPECT_EQ(snapshot(folder), before);
+  }
+
   ScratchFolder folder;
 };
 

@@ -7,6 +7,9 @@
 #
 #   bench/compare.sh [--rounds N] [--size MiB] [--skip-1g] [--build DIR] [--only SECTION]
 #
+# SECTION is a section's name with its arguments, as the list at the end
+# gives it: --only collection, --only "peak_memory 16".
+#
 # Builds the release configuration into DIR (default build-release), works
 # in a temporary folder that it removes at the end, and prints one line a
 # section: the ratio ravlin / cat of the median wall times (hyperfine, the
@@ -164,7 +167,7 @@ section_large_file() {
   local source=$work/large.src
   make_file "$source" $((size_mib * 1024 * 1024))
   convert_checked "$source"
-  time_pair "large file ($size_mib MiB)" 6 \
+  time_pair "large file ($size_mib MiB)" 4 \
     "$(script large-ravlin-prepare "$(fresh_link "$source")")" \
     "$(script large-ravlin "cd '$work'" "'$ravlin' BIG.GBS >/dev/null")" \
     "$(script large-cat-prepare "rm -f '$work/copy.out'")" \
@@ -222,12 +225,14 @@ time_collection() {
   mkdir -p "$work/collection/trash"
 }
 
-# ravlin convert -q -o OUT DIR against cp -r DIR OUT2, then its peak memory
-# for the collection and for one of 8 times as many files (eight hard-linked
-# copies of the tree).
+# ravlin convert -q -o OUT DIR against cp -r DIR OUT2, on one thread and on
+# all of them, then its peak memory for the collection and for one of 8 times
+# as many files (eight hard-linked copies of the tree).
 section_collection() {
   ensure_collection
-  time_collection "collection of 1300 files ($collection_mb MB), ravlin convert -q -e 1.2 -o" 1.0 \
+  time_collection "collection of 1300 files ($collection_mb MB), ravlin convert -q -e 1.2 -j 1 -o" 2 \
+    "-e 1.2 -j 1" "cp -r" "cp -r '$collection' OUT2"
+  time_collection "collection of 1300 files ($collection_mb MB), ravlin convert -q -e 1.2 -o" 0.8 \
     "-e 1.2" "cp -r" "cp -r '$collection' OUT2"
   local out=$work/collection/out one eight k
   one=$(peak_kib /dev/null "$front_end" convert -q -o "$out" "$collection")
@@ -243,7 +248,9 @@ section_collection() {
 # The same with --lenient, against cp -r.
 section_collection_lenient() {
   ensure_collection
-  time_collection "collection, ravlin convert -q -e 1.2 --lenient -o" 1.0 "-e 1.2 --lenient" \
+  time_collection "collection, ravlin convert -q -e 1.2 --lenient -j 1 -o" 2 \
+    "-e 1.2 --lenient -j 1" "cp -r" "cp -r '$collection' OUT2"
+  time_collection "collection, ravlin convert -q -e 1.2 --lenient -o" 0.8 "-e 1.2 --lenient" \
     "cp -r" "cp -r '$collection' OUT2"
 }
 
@@ -251,7 +258,9 @@ section_collection_lenient() {
 # collection, which holds what the editions stop on.
 section_collection_faithful() {
   ensure_collection
-  time_collection "collection, ravlin convert -q -o (faithful rules)" 1.0 "" \
+  time_collection "collection, ravlin convert -q -j 1 -o (faithful rules)" 2 "-j 1" \
+    "cp -r" "cp -r '$collection' OUT2"
+  time_collection "collection, ravlin convert -q -o (faithful rules)" 0.8 "" \
     "cp -r" "cp -r '$collection' OUT2"
 }
 
@@ -367,7 +376,9 @@ fi
 
 describe_machine
 if [[ -n $only ]]; then
-  "section_$only"
+  # A section and its arguments, as listed below: --only "peak_memory 16".
+  read -ra section <<<"$only"
+  "section_${section[0]}" "${section[@]:1}"
   exit 0
 fi
 section_batch

@@ -120,7 +120,8 @@ class Stopped : public WatchedRun,
 // pipe's temporary in flight); the other works through a large folder.
 // The file before the pipe is told, and nothing after it.
 TEST_P(Stopped, MidRunLeavesNoTemporaryAndNoPartialFile) {
-  const auto& [command, stop] = GetParam();
+  const StoppedCommand& command = std::get<0>(GetParam());
+  const StopCase& stop = std::get<1>(GetParam());
   std::vector<Bytes> screens;
   screens.reserve(distinct_screens);
   for (int i = 0; i < distinct_screens; ++i) screens.push_back(art_screen(40 + i, 200'000));

@@ -7,29 +7,53 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/file_result.hpp"
-
 namespace ravlin::frontend {
 
-class Completions {
+// The descriptor the main thread waits on: readable once posted, until
+// cleared.
+class CompletionFd {
  public:
-  using Done = std::pair<std::size_t, FileResult>;  // job, result
+  CompletionFd();
+  CompletionFd(const CompletionFd&) = delete;
+  CompletionFd& operator=(const CompletionFd&) = delete;
+  ~CompletionFd();
 
-  Completions();
-  Completions(const Completions&) = delete;
-  Completions& operator=(const Completions&) = delete;
-  ~Completions();
-
-  // From a worker: the job is done.
-  void add(std::size_t job, FileResult result);
-  // Readable while results wait.
   int fd() const { return fd_; }
-  // From the main thread: the results added since the last call, in the
-  // order they came. done is reused, so that nothing grows per call.
-  void take(std::vector<Done>& done);
+  void post() const;
+  void clear() const;
 
  private:
   int fd_;
+};
+
+// Result is what a job ends in: a FileResult for convert, a picture's
+// message for render.
+template <class Result>
+class Completions {
+ public:
+  using Done = std::pair<std::size_t, Result>;  // job, result
+
+  // From a worker: the job is done.
+  void add(std::size_t job, Result result) {
+    {
+      const std::lock_guard lock(mutex_);
+      waiting_.emplace_back(job, std::move(result));
+    }
+    ready_.post();
+  }
+  // Readable while results wait.
+  int fd() const { return ready_.fd(); }
+  // From the main thread: the results added since the last call, in the
+  // order they came. done is reused, so that nothing grows per call.
+  void take(std::vector<Done>& done) {
+    ready_.clear();
+    done.clear();
+    const std::lock_guard lock(mutex_);
+    done.swap(waiting_);
+  }
+
+ private:
+  CompletionFd ready_;
   std::mutex mutex_;
   std::vector<Done> waiting_;
 };

@@ -4,12 +4,10 @@
 #include "frontend/convert_run.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <exception>
@@ -24,6 +22,7 @@
 #include "frontend/console.hpp"
 #include "frontend/extension_set.hpp"
 #include "frontend/file_conversion.hpp"
+#include "frontend/file_result.hpp"
 #include "frontend/gallery.hpp"
 #include "frontend/job_pool.hpp"
 #include "frontend/output_naming.hpp"
@@ -197,8 +196,8 @@ class Run {
   RunReport report_;
   std::unique_ptr<TemporaryFiles> temporaries_;
   std::vector<std::unique_ptr<FileConversion>> conversions_;
-  Completions completions_;
-  std::vector<Completions::Done> done_;
+  Completions<FileResult> completions_;
+  std::vector<Completions<FileResult>::Done> done_;
   std::uint64_t files_done_ = 0;
   std::uint64_t bytes_done_ = 0;
   std::uint64_t bytes_total_ = 0;
@@ -254,13 +253,11 @@ void Run::stop(int signal) {
 }
 
 bool Run::watch(const TerminationSignals& signals, Clock::time_point start, int timeout_ms) {
-  std::array<pollfd, 2> watched{{{signals.fd(), POLLIN, 0}, {completions_.fd(), POLLIN, 0}}};
-  const int ready = ::poll(watched.data(), watched.size(), timeout_ms);
-  if (ready < 0 && errno != EINTR) return false;
-  if ((watched[0].revents & POLLIN) != 0) {
-    if (const int signal = signals.take(); signal != 0) stop(signal);
-  }
-  if ((watched[1].revents & POLLIN) != 0) take_completions();
+  const TerminationSignals::Wakening woke = signals.wait_with(completions_.fd(), timeout_ms);
+  if (woke.failed) return false;
+  // The files done before the signal are told.
+  if (woke.ready) take_completions();
+  if (woke.signal != 0) stop(woke.signal);
   if (Clock::now() - last_drawn_ >= std::chrono::milliseconds(progress_interval_ms)) {
     console_.progress({.files_done = files_done_,
                        .files_total = collection_.inputs.size(),

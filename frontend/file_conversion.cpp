@@ -110,8 +110,8 @@ FileResult FileConversion::converted(std::uint64_t input_bytes) {
   if (check_) {
     check_->compare_into(result);
     if (settings_.gallery != nullptr) {
-      settings_.gallery->add(number_, name_, check_->original(), check_->converted().screen(),
-                             check_->ice_colours(), result);
+      settings_.gallery->add(temporaries_, slot_, number_, name_, check_->original(),
+                             check_->converted().screen(), check_->ice_colours(), result);
     }
     check_.reset();
   }

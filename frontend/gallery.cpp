@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "frontend/output_naming.hpp"
@@ -51,6 +52,22 @@ int write_file(const std::string& path, const std::uint8_t* bytes, std::size_t s
   return error != 0 ? error : close_error;
 }
 
+// Writes bytes as name in folder through a temporary of the slot, which
+// replaces one of an earlier run once complete. 0, or the error number.
+int write_through(TemporaryFiles& temporaries, std::size_t slot, int folder,
+                  const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  system::FileDescriptor file(temporaries.create(slot, folder, name));
+  if (!file.is_open()) return errno;
+  int error = system::write_all(file.get(), bytes.data(), bytes.size());
+  if (const int close_error = file.close(); error == 0) error = close_error;
+  if (error != 0) {
+    temporaries.discard(slot);
+    return error;
+  }
+  int removal_error = 0;
+  return temporaries.commit(slot, name, true, error, removal_error) == Commit::done ? 0 : error;
+}
+
 constexpr const char* page_style = R"(<style>
 body { background: #202020; color: #e0e0e0; font: 15px/1.4 sans-serif; margin: 1em 2em; }
 h1 { font-size: 1.4em; }
@@ -68,7 +85,14 @@ img { display: block; image-rendering: pixelated; background: #000; }
 
 }  // namespace
 
-void Gallery::add(std::size_t number, const std::string& name, const screens::Screen& original,
+Gallery::Gallery(std::string folder, bool every_file)
+    : folder_(std::move(folder)),
+      folder_fd_(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+      folder_error_(folder_fd_.is_open() ? 0 : errno),
+      every_file_(every_file) {}
+
+void Gallery::add(TemporaryFiles& temporaries, std::size_t slot, std::size_t number,
+                  const std::string& name, const screens::Screen& original,
                   const screens::Screen& converted, bool ice_colours, const FileResult& result) {
   if (!every_file_ && result.cells_differing == 0 && result.first_difference.empty()) return;
   const std::size_t rows = std::max(screens::rows_shown(original, ice_colours),
@@ -79,10 +103,12 @@ void Gallery::add(std::size_t number, const std::string& name, const screens::Sc
   const std::string stem = stem_of(number);
   std::string error;
   const auto write_picture = [&](const char* side, const std::vector<std::uint8_t>& png) {
-    const std::string path = join_path(folder_, stem + "." + side + ".png");
-    if (const int failure = write_file(path, png.data(), png.size());
+    const std::string file = stem + "." + side + ".png";
+    if (const int failure = folder_error_ != 0
+                                ? folder_error_
+                                : write_through(temporaries, slot, folder_fd_.get(), file, png);
         failure != 0 && error.empty()) {
-      error = cant("write", path, failure);
+      error = cant("write", join_path(folder_, file), failure);
     }
   };
   for (const auto& [screen, side] : {std::pair{&original, "original"}, {&converted, "converted"}}) {

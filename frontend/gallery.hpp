@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "frontend/file_result.hpp"
+#include "frontend/temporary_files.hpp"
 #include "screens/screen.hpp"
+#include "system/file_descriptor.hpp"
 
 namespace ravlin::frontend {
 
@@ -21,12 +23,15 @@ class Gallery {
  public:
   // folder exists; with every_file, files whose screens look the same are
   // shown too.
-  Gallery(std::string folder, bool every_file)
-      : folder_(std::move(folder)), every_file_(every_file) {}
+  Gallery(std::string folder, bool every_file);
 
   // From any worker thread, once a file has been verified: number is the
   // input's place in the run, name how it is shown, result its comparison.
-  void add(std::size_t number, const std::string& name, const screens::Screen& original,
+  // The pictures are written through the worker's slot of temporaries, so
+  // that a signal leaves no half picture; the slot holds no temporary of
+  // its own meanwhile.
+  void add(TemporaryFiles& temporaries, std::size_t slot, std::size_t number,
+           const std::string& name, const screens::Screen& original,
            const screens::Screen& converted, bool ice_colours, const FileResult& result);
 
   // Writes index.html, the worst first; totals is the run's summary line.
@@ -49,6 +54,8 @@ class Gallery {
   };
 
   std::string folder_;
+  system::FileDescriptor folder_fd_;  // the pictures' folder, held open
+  int folder_error_;                  // why it could not be opened, or 0
   bool every_file_;
   std::mutex mutex_;  // for the two below
   std::vector<Entry> entries_;

@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "frontend/collection_walk.hpp"
+#include "frontend/completions.hpp"
 #include "frontend/convert_command.hpp"
 #include "frontend/file_conversion.hpp"
 #include "frontend/job_pool.hpp"
@@ -70,10 +72,12 @@ void check_arguments(const RenderOptions& options) {
   }
 }
 
+// Draws one file's picture and writes it, on any worker thread.
 class Renderer {
  public:
-  Renderer(const RenderOptions& options, std::size_t workers)
-      : options_(options), temporaries_(workers) {
+  // One temporary slot and one read buffer a worker.
+  Renderer(const RenderOptions& options, TemporaryFiles& temporaries, std::size_t workers)
+      : options_(options), temporaries_(temporaries) {
     blocks_.reserve(workers);
     for (std::size_t worker = 0; worker < workers; ++worker) {
       blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(read_block));
@@ -91,7 +95,7 @@ class Renderer {
                          const std::vector<std::uint8_t>& png);
 
   const RenderOptions& options_;
-  TemporaryFiles temporaries_;
+  TemporaryFiles& temporaries_;
   std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
 };
 
@@ -176,6 +180,100 @@ Rendered settled_result(const Input& input, const FileResult& result) {
                      ": skipped: " + escape_field(result.reason) + "\n"};
 }
 
+// One run of render: the pictures drawn on the worker threads, their
+// messages written in input order by the main thread, which also watches
+// for the signals that stop the run.
+class RenderRun {
+ public:
+  RenderRun(const RenderOptions& options, const Collection& collection, std::size_t workers)
+      : collection_(collection),
+        workers_(workers),
+        temporaries_(workers),
+        renderer_(options, temporaries_, workers),
+        waiting_(collection.inputs.size()) {}
+
+  // Returns the exit status once every file is told.
+  int render_all(const TerminationSignals& signals);
+
+ private:
+  void render_one(std::size_t worker, std::size_t job);
+  // Takes the files done and writes the messages that are next in order.
+  void take_completions();
+  // Waits up to timeout_ms for a signal or files done and takes them;
+  // false when waiting failed.
+  bool watch(const TerminationSignals& signals, int timeout_ms);
+  [[noreturn]] void stop(int signal);
+
+  const Collection& collection_;
+  const std::size_t workers_;
+  TemporaryFiles temporaries_;
+  Renderer renderer_;
+  Completions<Rendered> completions_;
+  std::vector<Completions<Rendered>::Done> done_;
+  std::vector<std::optional<Rendered>> waiting_;  // done, but an earlier file is not
+  std::size_t next_ = 0;                          // the first file not yet told
+  int status_ = system::exit_status::success;
+};
+
+void RenderRun::render_one(std::size_t worker, std::size_t job) {
+  const Input& input = collection_.inputs[job];
+  const auto settled = collection_.settled.find(job);
+  Rendered rendered;
+  try {
+    rendered = settled != collection_.settled.end() ? settled_result(input, settled->second)
+                                                    : renderer_.render(worker, input);
+  } catch (const std::exception& error) {
+    temporaries_.discard(worker);
+    rendered = failure(input.path(), error.what());
+  }
+  completions_.add(job, std::move(rendered));
+}
+
+void RenderRun::take_completions() {
+  completions_.take(done_);
+  for (auto& [job, rendered] : done_) waiting_[job] = std::move(rendered);
+  std::string messages;
+  for (; next_ < waiting_.size() && waiting_[next_]; ++next_) {
+    if (waiting_[next_]->failed) status_ = system::exit_status::failed;
+    messages += waiting_[next_]->message;
+    waiting_[next_].reset();
+  }
+  if (!messages.empty()) system::write_all(STDERR_FILENO, messages);
+}
+
+bool RenderRun::watch(const TerminationSignals& signals, int timeout_ms) {
+  const TerminationSignals::Wakening woke = signals.wait_with(completions_.fd(), timeout_ms);
+  if (woke.failed) return false;
+  // The files done before the signal are told.
+  if (woke.ready) take_completions();
+  if (woke.signal != 0) stop(woke.signal);
+  return true;
+}
+
+// The pictures already renamed into place stay; those being written go.
+void RenderRun::stop(int signal) {
+  temporaries_.remove_all();
+  ::_exit(system::exit_status::after_signal(signal));
+}
+
+int RenderRun::render_all(const TerminationSignals& signals) {
+  const std::size_t count = collection_.inputs.size();
+  std::vector<std::uint32_t> order(count);
+  for (std::uint32_t job = 0; job < count; ++job) order[job] = job;
+  JobPool pool(workers_, std::move(order),
+               [this](std::size_t worker, std::size_t job) { render_one(worker, job); });
+  // With no thread to be had, this one draws, and watches between files.
+  if (pool.started() == 0) {
+    while (pool.work_one(0)) watch(signals, 0);
+  }
+  while (next_ < count) {
+    if (!watch(signals, -1)) break;
+  }
+  pool.wait();
+  take_completions();
+  return status_;
+}
+
 }  // namespace
 
 CLI::App* add_render_command(CLI::App& app, RenderOptions& options) {
@@ -210,33 +308,11 @@ int run_render(const RenderOptions& options) {
   const ExtensionSet originals({"ans", "gbs"});
   const Collection collection =
       collect_inputs(options.paths, {.extensions = &originals, .skipped_folder = std::nullopt});
-  const std::size_t count = collection.inputs.size();
-  std::vector<Rendered> results(count);
-  const std::size_t workers = std::max<std::size_t>(1, std::min(options.jobs, count));
-  Renderer renderer(options, workers);
-  std::vector<std::uint32_t> order(count);
-  for (std::uint32_t job = 0; job < count; ++job) order[job] = job;
-  {
-    JobPool pool(workers, std::move(order), [&](std::size_t worker, std::size_t job) {
-      const auto settled = collection.settled.find(job);
-      try {
-        results[job] = settled != collection.settled.end()
-                           ? settled_result(collection.inputs[job], settled->second)
-                           : renderer.render(worker, collection.inputs[job]);
-      } catch (const std::exception& error) {
-        results[job] = failure(collection.inputs[job].path(), error.what());
-      }
-    });
-    pool.wait();
-  }
-  int status = system::exit_status::success;
-  std::string messages;
-  for (const Rendered& result : results) {
-    if (result.failed) status = system::exit_status::failed;
-    messages += result.message;
-  }
-  system::write_all(STDERR_FILENO, messages);
-  return status;
+  const std::size_t workers =
+      std::max<std::size_t>(1, std::min(options.jobs, collection.inputs.size()));
+  const TerminationSignals signals;  // before the first worker starts
+  RenderRun run(options, collection, workers);
+  return run.render_all(signals);
 }
 
 }  // namespace ravlin::frontend

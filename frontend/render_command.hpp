@@ -28,7 +28,7 @@ CLI::App* add_render_command(CLI::App& app, RenderOptions& options);
 
 // Writes the pictures and returns the exit status: 0 when every picture
 // was written or kept, 1 when a file could not be read or its picture not
-// written. Throws UsageError.
+// written, 128 + the signal when one stopped it. Throws UsageError.
 int run_render(const RenderOptions& options);
 
 }  // namespace ravlin::frontend

@@ -1,8 +1,10 @@
 #include "frontend/termination_signals.hpp"
 
+#include <poll.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <system_error>
@@ -48,6 +50,13 @@ int TerminationSignals::take() const {
     if (got < 0 && errno == EINTR) continue;
     return 0;
   }
+}
+
+TerminationSignals::Wakening TerminationSignals::wait_with(int fd, int timeout_ms) const {
+  std::array<pollfd, 2> watched{{{fd_, POLLIN, 0}, {fd, POLLIN, 0}}};
+  if (::poll(watched.data(), watched.size(), timeout_ms) < 0) return {.failed = errno != EINTR};
+  return {.signal = (watched[0].revents & POLLIN) != 0 ? take() : 0,
+          .ready = (watched[1].revents & POLLIN) != 0};
 }
 
 }  // namespace ravlin::frontend

@@ -18,10 +18,20 @@ class TerminationSignals {
   TerminationSignals& operator=(const TerminationSignals&) = delete;
   ~TerminationSignals();
 
+  // What ended a wait.
+  struct Wakening {
+    int signal = 0;       // the signal that arrived, or 0
+    bool ready = false;   // the other descriptor is readable
+    bool failed = false;  // waiting failed
+  };
+
   // Readable when a signal has arrived.
   int fd() const { return fd_; }
   // The signal that arrived, or 0.
   int take() const;
+  // Waits up to timeout_ms (-1: as long as it takes) for a signal, or
+  // for fd to become readable.
+  Wakening wait_with(int fd, int timeout_ms) const;
 
  private:
   int fd_;

@@ -1,6 +1,7 @@
-// Runs watched while conversions are in flight: stopped by SIGINT, SIGTERM
-// or SIGHUP, the program removes its temporaries and exits with 128 + the
-// signal, and what stands under a .Bbs name is complete; a BBS file that
+// Runs watched while files are in flight: convert and render stopped by
+// SIGINT, SIGTERM or SIGHUP remove their temporaries, tell the files done
+// before it and exit with 128 + the signal, and what stands under an
+// output's name is complete; a BBS file that
 // appears meanwhile is not overwritten without -f; a folder replaced by a
 // link after the walk is never followed; a temporary that cannot be
 // removed is named.
@@ -14,10 +15,13 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "frontend_test.hpp"
+#include "png_decode.hpp"
 
 namespace ravlin::testing {
 namespace {
@@ -37,72 +41,155 @@ const StopCase stop_cases[] = {
     {"Sighup", SIGHUP, 129},
 };
 
+// What a whole run of the command writes for one screen.
+using WholeOutput = Bytes (*)(const ScratchFolder& scratch, const Bytes& screen);
+
+Bytes converted_by_edition(const ScratchFolder& /*scratch*/, const Bytes& screen) {
+  return convert_with_classic(classic_1_2, screen).bbs;
+}
+
+Bytes rendered_alone(const ScratchFolder& scratch, const Bytes& screen) {
+  scratch.write("alone/ALONE.ans", screen);
+  RunOptions options;
+  options.working_folder = scratch.path();
+  const RunResult result =
+      run_program(ravlin_program, {"render", "-o", "-", "alone/ALONE.ans"}, options);
+  EXPECT_EQ(result.status, 0) << result;
+  return {result.out.begin(), result.out.end()};
+}
+
+// A command that writes a file for each input through a temporary.
+struct StoppedCommand {
+  const char* label;
+  std::vector<std::string> options;  // before the inputs
+  const char* output_ending;         // NAME.ans gives NAME and this
+  // The input is written to its temporary as it is read, so that the
+  // pipe's temporary is in flight while the test holds the pipe.
+  bool streams;
+  const char* kept_line;  // the line told for KEPT.ans, whose output exists
+  WholeOutput whole;
+  const char* pictures = nullptr;  // a folder of pictures it writes too, if any
+};
+
+const StoppedCommand stopped_commands[] = {
+    {"Convert",
+     {"convert", "-v", "-e", "1.2", "-j", "2"},
+     ".Bbs",
+     true,
+     "ravlin: KEPT.ans: skipped: KEPT.Bbs exists\n",
+     converted_by_edition},
+    {"ConvertWithGallery",
+     {"convert", "-v", "-e", "1.2", "--verify", "--gallery", "gallery", "--gallery-all", "-j", "2"},
+     ".Bbs",
+     true,
+     "ravlin: KEPT.ans: skipped: KEPT.Bbs exists\n",
+     converted_by_edition,
+     "gallery"},
+    {"Render",
+     {"render", "-j", "2"},
+     ".ans.png",
+     false,
+     "ravlin render: KEPT.ans: skipped: KEPT.ans.png exists\n",
+     rendered_alone},
+};
+
 // Watches the scratch folder while the program runs.
 class WatchedRun : public RavlinTest {
  protected:
-  bool any_bbs_in_art() const {
-    return std::ranges::any_of(entries_under(folder / "art"),
-                               [](const std::string& entry) { return entry.ends_with(".Bbs"); });
+  // Some file of that ending stands under the folder, which may not
+  // exist yet.
+  bool any_under(const char* name, std::string_view ending) const {
+    if (!std::filesystem::exists(folder / name)) return false;
+    return std::ranges::any_of(entries_under(folder / name), [ending](const std::string& entry) {
+      return entry.ends_with(ending);
+    });
   }
-  bool pipe_temporary_exists() const {
-    return std::ranges::any_of(entries_under(folder.path()), [](const std::string& entry) {
-      return entry.starts_with(".PIPE.Bbs.") && entry.ends_with(".ravlin-tmp");
+  bool pipe_temporary_exists(std::string_view ending = ".Bbs") const {
+    const std::string start = ".PIPE" + std::string(ending) + ".";
+    return std::ranges::any_of(entries_under(folder.path()), [&start](const std::string& entry) {
+      return entry.starts_with(start) && entry.ends_with(".ravlin-tmp");
     });
   }
 };
 
-class Stopped : public WatchedRun, public ::testing::WithParamInterface<StopCase> {};
+class Stopped : public WatchedRun,
+                public ::testing::WithParamInterface<std::tuple<StoppedCommand, StopCase>> {};
 
-// One worker reads a named pipe that the test keeps open, so that its
-// temporary is certainly in flight; the other converts a large folder.
-TEST_P(Stopped, MidRunLeavesNoTemporaryAndNoPartialBbsFile) {
-  const StopCase& stop = GetParam();
+// One worker reads a named pipe that the test keeps open, so that the run
+// is certainly still going when the signal comes (and, for convert, the
+// pipe's temporary in flight); the other works through a large folder.
+// The file before the pipe is told, and nothing after it.
+TEST_P(Stopped, MidRunLeavesNoTemporaryAndNoPartialFile) {
+  const StoppedCommand& command = std::get<0>(GetParam());
+  const StopCase& stop = std::get<1>(GetParam());
   std::vector<Bytes> screens;
   screens.reserve(distinct_screens);
   for (int i = 0; i < distinct_screens; ++i) screens.push_back(art_screen(40 + i, 200'000));
   for (int i = 0; i < screen_count; ++i) {
     folder.write("art/S" + std::to_string(1000 + i) + ".ans", screens[i % distinct_screens]);
   }
+  const std::string ending = command.output_ending;
+  folder.write("KEPT.ans", screens[0]);
+  folder.write("KEPT" + ending, from_text("an earlier run's"));
   ASSERT_EQ(::mkfifo((folder / "PIPE.ans").c_str(), 0600), 0);
   const int pipe_fd = ::open((folder / "PIPE.ans").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(pipe_fd, 0);
   const Bytes start = art_screen(50, 4000);
   ASSERT_EQ(::write(pipe_fd, start.data(), start.size()), static_cast<ssize_t>(start.size()));
 
+  std::vector<std::string> args = command.options;
+  args.insert(args.end(), {"KEPT.ans", "PIPE.ans", "art"});
   RunOptions options;
   options.working_folder = folder.path();
-  RunningProgram running(ravlin_program, {"convert", "-e", "1.2", "-j", "2", "PIPE.ans", "art"},
-                         options);
+  RunningProgram running(ravlin_program, args, options);
+  const auto under_way = [&] {
+    return any_under("art", ending) && (!command.streams || pipe_temporary_exists(ending)) &&
+           (command.pictures == nullptr || any_under(command.pictures, ".png"));
+  };
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!(pipe_temporary_exists() && any_bbs_in_art()) &&
-         std::chrono::steady_clock::now() < give_up) {
+  while (!under_way() && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_TRUE(pipe_temporary_exists());
+  ASSERT_TRUE(under_way());
   ::kill(running.pid(), stop.signal);
   const RunResult result = running.wait();
   ::close(pipe_fd);
 
   EXPECT_EQ(result.signal, 0) << result;
   EXPECT_EQ(result.status, stop.status) << result;
+  EXPECT_EQ(result.err, command.kept_line);
   EXPECT_EQ(temporaries_under(folder.path()), std::vector<std::string>{});
-  EXPECT_FALSE(folder.read("PIPE.Bbs"));
+  EXPECT_FALSE(folder.read("PIPE" + ending));
+  EXPECT_TRUE(holds(folder, "KEPT" + ending, from_text("an earlier run's")));
+  ScratchFolder scratch;
   std::vector<Bytes> expected;
   expected.reserve(screens.size());
-  for (const Bytes& screen : screens)
-    expected.push_back(convert_with_classic(classic_1_2, screen).bbs);
-  int converted = 0;
+  for (const Bytes& screen : screens) expected.push_back(command.whole(scratch, screen));
+  int written = 0;
   for (int i = 0; i < screen_count; ++i) {
-    const std::string bbs = "art/S" + std::to_string(1000 + i) + ".Bbs";
-    if (!folder.read(bbs)) continue;
-    ++converted;
-    EXPECT_TRUE(holds(folder, bbs, expected[i % distinct_screens]));
+    const std::string output = "art/S" + std::to_string(1000 + i) + ending;
+    if (!folder.read(output)) continue;
+    ++written;
+    EXPECT_TRUE(holds(folder, output, expected[i % distinct_screens]));
   }
-  EXPECT_GT(converted, 0);
-  EXPECT_LT(converted, screen_count) << "the run ended before the signal: make the folder larger";
+  EXPECT_GT(written, 0);
+  EXPECT_LT(written, screen_count) << "the run ended before the signal: make the folder larger";
+  if (command.pictures == nullptr) return;
+  const std::vector<std::string> pictures = entries_under(folder / command.pictures);
+  EXPECT_FALSE(pictures.empty());
+  for (const std::string& picture : pictures) {
+    EXPECT_EQ(decode_png(*folder.read(std::filesystem::path(command.pictures) / picture)).error, "")
+        << picture;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(, Stopped, ::testing::ValuesIn(stop_cases), label_name);
+INSTANTIATE_TEST_SUITE_P(, Stopped,
+                         ::testing::Combine(::testing::ValuesIn(stopped_commands),
+                                            ::testing::ValuesIn(stop_cases)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).label) +
+                                  std::get<1>(info.param).label;
+                         });
 
 // A BBS file that appears while its input is being converted: kept unless
 // -f, in which case the conversion replaces it. The input is a named pipe,

@@ -111,10 +111,24 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
 }
 
 std::size_t EditionConversion::parse_escape(std::span<const std::uint8_t> read, std::size_t esc) {
+  // Most sequences of art are short SGR sequences, met again and again.
+  const SgrKey sgr = SgrKey::at(read.data(), read.size(), esc);
+  if (sgr.word != 0) {
+    if (const SgrFunction* known = sgr_memo_.find(sgr.word)) {
+      translator_.write_rendition(known->from(translator_.start_rendition().attribute));
+      return sgr.end + 1;
+    }
+  }
   PlainSequence plain;
   if (read_plain_sequence(read.data(), read.size(), esc, plain)) {
-    if (plain.final_byte == graphic_rendition) {  // most sequences of art
-      translator_.apply_sgr({plain.numbers.data(), plain.count});
+    if (plain.final_byte == graphic_rendition) {
+      const std::span<const std::int16_t> numbers{plain.numbers.data(), plain.count};
+      if (sgr.word != 0) {
+        if (const SgrFunction function = SgrFunction::of(numbers); function.exact) {
+          sgr_memo_.remember(sgr.word, function);
+        }
+      }
+      translator_.apply_sgr(numbers);
       return plain.end + 1;
     }
     if (translator_.knows(plain.final_byte)) {

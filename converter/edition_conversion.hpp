@@ -15,6 +15,7 @@
 #include "converter/parse_error.hpp"
 #include "converter/profile.hpp"
 #include "converter/sequence_tokenizer.hpp"
+#include "converter/sgr_memo.hpp"
 
 namespace ravlin::converter {
 
@@ -58,6 +59,7 @@ class EditionConversion {
   ByteSink& sink_;
   SequenceTokenizer tokenizer_;
   EditionTranslator translator_;
+  SgrMemo sgr_memo_;
   std::uint64_t reads_ = 0;
   DroppedTally dropped_;
   std::uint64_t lost_ = 0;

@@ -1,7 +1,8 @@
-// The vector scan of literal spans and the one-go reading of plain control
-// sequences against their plain counterparts: the byte-at-a-time scan and
-// the sequence tokenizer, at every position of bytes chosen to put input
-// codes, runs and read ends in every lane.
+// The vector scan of literal spans, the one-go reading of plain control
+// sequences and the remembered SGR sequences against their plain
+// counterparts: the byte-at-a-time scan, the sequence tokenizer and the SGR
+// numbers applied one by one, at every position of bytes chosen to put
+// input codes, runs and read ends in every lane, and from every attribute.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include "converter/literal_scan.hpp"
 #include "converter/plain_sequence.hpp"
 #include "converter/sequence_tokenizer.hpp"
+#include "converter/sgr_memo.hpp"
+#include "converter/sgr_rendition.hpp"
 
 namespace ravlin::converter {
 namespace {
@@ -118,6 +121,80 @@ TEST(PlainSequence, ReadsWhatTheTokenizerReads) {
           c.bytes.find(";;") != std::string::npos || c.bytes.starts_with("\x1B[;");
       EXPECT_EQ(plain.empty_parameters, has_empty) << c.bytes.substr(1);
     }
+  }
+}
+
+TEST(SgrKey, TakesShortSgrSequencesWithinTheBytesOnly) {
+  const struct {
+    std::string bytes;
+    std::size_t end;  // 0: no key
+  } cases[] = {
+      {"\x1B[m", 2},         {"\x1B[0m", 3},
+      {"\x1B[1;34m", 6},     {"\x1B[0;1;34m", 8},
+      {"\x1B[0;1;3;4m", 9},  // seven parameter bytes, the most a key holds
+      {"\x1B[0;1;34;4m", 0}, {"\x1B[0;1;34;44m", 0},
+      {"\x1B[34C", 0},       {"\x1B[?7m", 0},
+      {"\x1B[34", 0},  // the "m" past the bytes
+      {"\x1B[", 0},          {"\x1B", 0},
+      {"\x1B(m", 0},
+  };
+  for (const auto& c : cases) {
+    for (const std::uint8_t filler : {std::uint8_t{'m'}, std::uint8_t{'7'}}) {
+      const std::vector<std::uint8_t> buffer = padded(c.bytes, filler);
+      const SgrKey key = SgrKey::at(buffer.data(), c.bytes.size(), 0);
+      EXPECT_EQ(key.word != 0, c.end != 0) << c.bytes.substr(1);
+      if (c.end != 0) {
+        EXPECT_EQ(key.end, c.end) << c.bytes.substr(1);
+      }
+    }
+  }
+  // Bytes past the "m" are not part of the key.
+  const std::vector<std::uint8_t> one = padded("\x1B[1mA", 'x');
+  const std::vector<std::uint8_t> other = padded("\x1B[1mB", 'y');
+  EXPECT_EQ(SgrKey::at(one.data(), one.size() - slack, 0).word,
+            SgrKey::at(other.data(), other.size() - slack, 0).word);
+}
+
+// Every sequence of up to three SGR values, and random longer ones, from
+// every starting attribute: the function worked out once gives what the
+// values applied one by one give, wherever it claims to be exact.
+TEST(SgrFunction, GivesWhatTheValuesAppliedOneByOneGive) {
+  const std::vector<std::int16_t> values = {0,  1,  2,  4,  5,  7,  8,  22, 30, 31,  34,
+                                            37, 39, 40, 41, 44, 47, 48, 49, 99, 1234};
+  std::vector<std::vector<std::int16_t>> sequences = {{}};
+  for (const std::int16_t a : values) {
+    sequences.push_back({a});
+    for (const std::int16_t b : values) {
+      sequences.push_back({a, b});
+      for (const std::int16_t c : values) sequences.push_back({a, b, c});
+    }
+  }
+  std::mt19937 random(11);
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::vector<std::int16_t> numbers(4 + random() % 5);
+    for (std::int16_t& number : numbers) number = values[random() % values.size()];
+    sequences.push_back(numbers);
+  }
+  for (const std::vector<std::int16_t>& numbers : sequences) {
+    const SgrFunction function = SgrFunction::of(numbers);
+    if (!function.exact) continue;
+    for (unsigned start = 0; start < 256; ++start) {
+      SgrRendition expected{.attribute = static_cast<std::uint8_t>(start), .blink = 0};
+      for (const std::int16_t number : numbers) expected.apply(number);
+      const SgrRendition got = function.from(static_cast<std::uint8_t>(start));
+      ASSERT_EQ(got.attribute, expected.attribute)
+          << ::testing::PrintToString(numbers) << " from " << start;
+      ASSERT_EQ(got.blink, expected.blink) << ::testing::PrintToString(numbers);
+    }
+  }
+}
+
+// The sequences of art come out as one function each, bold among them.
+TEST(SgrFunction, IsExactForTheSequencesOfArt) {
+  const std::vector<std::vector<std::int16_t>> art = {
+      {}, {0}, {1}, {5}, {7}, {1, 1}, {0, 1}, {1, 34}, {30, 1}, {1, 30}, {0, 1, 34, 44}, {44, 1}};
+  for (const std::vector<std::int16_t>& numbers : art) {
+    EXPECT_TRUE(SgrFunction::of(numbers).exact) << ::testing::PrintToString(numbers);
   }
 }
 

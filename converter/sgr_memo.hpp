@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 
 #if defined(__SSE2__)
@@ -101,16 +102,20 @@ struct SgrFunction {
   }
 };
 
-// The functions of the short SGR sequences met so far, by their keys.
+// The functions of the short SGR sequences met so far, by their keys. The
+// table is made at the first sequence remembered, so that an input without
+// SGR sequences never pays for it.
 class SgrMemo {
  public:
   const SgrFunction* find(std::uint64_t key) const {
-    const Entry& entry = entries_[slot(key)];
+    if (!entries_) return nullptr;
+    const Entry& entry = (*entries_)[slot(key)];
     return entry.key == key ? &entry.function : nullptr;
   }
 
   void remember(std::uint64_t key, const SgrFunction& function) {
-    entries_[slot(key)] = {.key = key, .function = function};
+    if (!entries_) entries_ = std::make_unique<Entries>();
+    (*entries_)[slot(key)] = {.key = key, .function = function};
   }
 
  private:
@@ -120,13 +125,14 @@ class SgrMemo {
     std::uint64_t key = 0;  // no key is 0: every key holds its "m"
     SgrFunction function;
   };
+  using Entries = std::array<Entry, std::size_t{1} << slot_bits>;
 
   static std::size_t slot(std::uint64_t key) {
     constexpr std::uint64_t golden = 0x9E3779B97F4A7C15ULL;  // spreads the bits of the product
     return static_cast<std::size_t>((key * golden) >> (64 - slot_bits));
   }
 
-  std::array<Entry, std::size_t{1} << slot_bits> entries_{};
+  std::unique_ptr<Entries> entries_;
 };
 
 inline SgrKey SgrKey::at(const std::uint8_t* bytes, std::size_t size, std::size_t esc) {

@@ -14,6 +14,7 @@
 #include "converter/edition_translator.hpp"
 #include "converter/parse_error.hpp"
 #include "converter/profile.hpp"
+#include "converter/read_masks.hpp"
 #include "converter/sequence_tokenizer.hpp"
 #include "converter/sgr_memo.hpp"
 
@@ -60,6 +61,7 @@ class EditionConversion {
   SequenceTokenizer tokenizer_;
   EditionTranslator translator_;
   SgrMemo sgr_memo_;
+  ReadMasks masks_;  // of the read being converted
   std::uint64_t reads_ = 0;
   DroppedTally dropped_;
   std::uint64_t lost_ = 0;

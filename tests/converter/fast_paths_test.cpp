@@ -3,6 +3,7 @@
 // counterparts: the byte-at-a-time scan, the sequence tokenizer and the SGR
 // numbers applied one by one, at every position of bytes chosen to put
 // input codes, runs and read ends in every lane, and from every attribute.
+// The masks of a whole read against the same scan and reader.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "converter/literal_scan.hpp"
 #include "converter/plain_sequence.hpp"
+#include "converter/read_masks.hpp"
 #include "converter/sequence_tokenizer.hpp"
 #include "converter/sgr_memo.hpp"
 #include "converter/sgr_rendition.hpp"
@@ -195,6 +197,103 @@ TEST(SgrFunction, IsExactForTheSequencesOfArt) {
       {}, {0}, {1}, {5}, {7}, {1, 1}, {0, 1}, {1, 34}, {30, 1}, {1, 30}, {0, 1, 34, 44}, {44, 1}};
   for (const std::vector<std::int16_t>& numbers : art) {
     EXPECT_TRUE(SgrFunction::of(numbers).exact) << ::testing::PrintToString(numbers);
+  }
+}
+
+// Letters that never repeat next to each other.
+std::string letters(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text.push_back(static_cast<char>('a' + i % 23));
+  return text;
+}
+
+// Reads that put runs, input codes and sequences across the masks' 64-bit
+// words and at the read's last bytes.
+std::vector<std::string> mask_reads() {
+  std::vector<std::string> reads;
+  const std::string specials[] = {
+      "\xDB\xDB\xDB\xDB\xDB",
+      "\xDB\xDB\xDB\xDB",
+      "      x",
+      "\x1B[12;40H",
+      "\x1B[0;1;34;44m",
+      "\x1B[5;;7H",
+      "\x1B[12345C",
+      "\x1B[?7h",
+      std::string(1, '\0'),
+      "\x1A",
+      "\x1B\x1B[A",
+  };
+  for (const std::string& special : specials) {
+    for (std::size_t at = 56; at <= 68; ++at) reads.push_back(letters(at) + special + letters(70));
+    for (std::size_t at = 1000; at <= 1023 - special.size(); ++at) {
+      reads.push_back(letters(at) + special + letters(1023 - at - special.size()));
+    }
+    for (const std::size_t size :
+         {std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{128}, std::size_t{1023}}) {
+      reads.push_back(letters(size - special.size()) + special);  // the read's last bytes
+    }
+  }
+  reads.emplace_back(1023, '\xB0');
+  reads.emplace_back(5, ' ');
+  reads.emplace_back(4, ' ');
+  reads.emplace_back("\x1B");
+  reads.emplace_back("\x1B[");
+  return reads;
+}
+
+// Random reads of up to 1023 bytes from bytes that make sequences and runs.
+std::vector<std::string> random_reads() {
+  std::mt19937 random(11);
+  const std::string pieces[] = {
+      "\x1B[", "\x1B",     ";",     "0",  "12",   "4567", "m",
+      "H",     "\xDB\xDB", "     ", "ab", "\x1A", "?",    std::string(1, '\0')};
+  std::vector<std::string> reads;
+  for (int trial = 0; trial < 200; ++trial) {
+    const std::size_t size = random() % 1024;
+    std::string read;
+    while (read.size() < size) read += pieces[random() % std::size(pieces)];
+    read.resize(size);
+    reads.push_back(read);
+  }
+  return reads;
+}
+
+bool same_plain_sequence(const PlainSequence& a, const PlainSequence& b) {
+  return a.count == b.count &&
+         std::equal(a.numbers.begin(), a.numbers.begin() + a.count, b.numbers.begin()) &&
+         a.end == b.end && a.final_byte == b.final_byte && a.empty_parameters == b.empty_parameters;
+}
+
+TEST(ReadMasks, FindWhatTheScansOfEachCallFind) {
+  std::vector<std::string> reads = mask_reads();
+  const std::vector<std::string> more = random_reads();
+  reads.insert(reads.end(), more.begin(), more.end());
+  ReadMasks masks;
+  for (const std::string& read : reads) {
+    const std::size_t size = read.size();
+    // Past the end: bytes that would continue the read's last run, input
+    // codes after a few letters, parameters.
+    const char last = size == 0 ? 'a' : read.back();
+    for (const std::string& tail :
+         {std::string(4, last), std::string("xy\x1B"), std::string("z\0", 2), std::string("1;2")}) {
+      const std::vector<std::uint8_t> buffer = padded(read + tail, tail.back());
+      masks.classify({buffer.data(), size});
+      for (std::size_t at = 0; at < size; ++at) {
+        ASSERT_EQ(masks.next_attention(at), find_attention_bytewise(buffer.data(), size, at))
+            << "read of " << size << " at " << at;
+        if (buffer[at] != 0x1B) continue;
+        PlainSequence from_masks;
+        PlainSequence from_bytes;
+        const bool read_from_bytes = read_plain_sequence(buffer.data(), size, at, from_bytes);
+        ASSERT_EQ(masks.read_plain_sequence(at, from_masks), read_from_bytes)
+            << "read of " << size << " at " << at;
+        if (read_from_bytes) {
+          ASSERT_TRUE(same_plain_sequence(from_masks, from_bytes))
+              << "read of " << size << " at " << at;
+        }
+      }
+    }
   }
 }
 

@@ -115,7 +115,7 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
 
 std::size_t EditionConversion::parse_escape(std::span<const std::uint8_t> read, std::size_t esc) {
   // Most sequences of art are short SGR sequences, met again and again.
-  const SgrKey sgr = SgrKey::at(read.data(), read.size(), esc);
+  const SgrKey sgr = SgrKey::at(masks_, esc);
   if (sgr.word != 0) {
     if (const SgrFunction* known = sgr_memo_.find(sgr.word)) {
       translator_.write_rendition(known->from(translator_.start_rendition().attribute));

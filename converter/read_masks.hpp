@@ -49,6 +49,16 @@ class ReadMasks {
     return word * bits + static_cast<std::size_t>(std::countr_zero(found));
   }
 
+  // The read classified.
+  const std::uint8_t* bytes() const { return bytes_; }
+  std::size_t size() const { return size_; }
+
+  // How many digits and separators follow one another from at on (at most
+  // the read's size), up to plain::lanes.
+  std::size_t parameter_bytes(std::size_t at) const {
+    return static_cast<std::size_t>(std::countr_one(window(parameters_, at)));
+  }
+
   // Reads the plain sequence at the read's ESC at esc into sequence; false
   // when the bytes there have another shape. The same as read_plain_sequence.
   bool read_plain_sequence(std::size_t esc, PlainSequence& sequence) const {

@@ -13,10 +13,7 @@
 #include <memory>
 #include <span>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "converter/read_masks.hpp"
 #include "converter/sgr_rendition.hpp"
 
 namespace ravlin::converter {
@@ -30,9 +27,8 @@ struct SgrKey {
   std::uint64_t word = 0;  // 0: not a short SGR sequence within the bytes
   std::size_t end = 0;     // where the "m" is
 
-  // The key of the sequence at bytes[esc], an ESC, of the size bytes;
-  // bytes[esc] to bytes[esc + 17] must be readable.
-  static SgrKey at(const std::uint8_t* bytes, std::size_t size, std::size_t esc);
+  // The key of the sequence at the ESC at esc of the read classified.
+  static SgrKey at(const ReadMasks& masks, std::size_t esc);
 };
 
 // What an SGR sequence does to whatever attribute it starts from, worked
@@ -135,31 +131,17 @@ class SgrMemo {
   std::unique_ptr<Entries> entries_;
 };
 
-inline SgrKey SgrKey::at(const std::uint8_t* bytes, std::size_t size, std::size_t esc) {
+inline SgrKey SgrKey::at(const ReadMasks& masks, std::size_t esc) {
   constexpr std::uint8_t introducer = '[';
-  constexpr std::uint8_t separator = ';';
   constexpr std::uint8_t graphic_rendition = 'm';
+  const std::uint8_t* const bytes = masks.bytes();
+  const std::size_t size = masks.size();
   if (esc + 1 >= size || bytes[esc + 1] != introducer) return {};
-  const std::uint8_t* const parameters = bytes + esc + 2;
-#if defined(__SSE2__)
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(parameters));
-  const __m128i digits = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8('0')), v),
-                                       _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8('9')), v));
-  const __m128i separators = _mm_cmpeq_epi8(v, _mm_set1_epi8(separator));
-  const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(digits, separators)));
-  const auto length = static_cast<std::size_t>(std::countr_one(mask));
-#else
-  std::size_t length = 0;
-  while (length <= most_parameter_bytes &&
-         ((parameters[length] >= '0' && parameters[length] <= '9') ||
-          parameters[length] == separator)) {
-    ++length;
-  }
-#endif
+  const std::size_t length = masks.parameter_bytes(esc + 2);
   const std::size_t end = esc + 2 + length;
   if (length > most_parameter_bytes || end >= size || bytes[end] != graphic_rendition) return {};
   std::uint64_t word = 0;
-  std::memcpy(&word, parameters, sizeof word);
+  std::memcpy(&word, bytes + esc + 2, sizeof word);
   if constexpr (std::endian::native == std::endian::little) {
     word &= ~std::uint64_t{0} >> (8 * (most_parameter_bytes - length));
   } else {

@@ -143,7 +143,9 @@ TEST(SgrKey, TakesShortSgrSequencesWithinTheBytesOnly) {
   for (const auto& c : cases) {
     for (const std::uint8_t filler : {std::uint8_t{'m'}, std::uint8_t{'7'}}) {
       const std::vector<std::uint8_t> buffer = padded(c.bytes, filler);
-      const SgrKey key = SgrKey::at(buffer.data(), c.bytes.size(), 0);
+      ReadMasks masks;
+      masks.classify({buffer.data(), c.bytes.size()});
+      const SgrKey key = SgrKey::at(masks, 0);
       EXPECT_EQ(key.word != 0, c.end != 0) << c.bytes.substr(1);
       if (c.end != 0) {
         EXPECT_EQ(key.end, c.end) << c.bytes.substr(1);
@@ -151,10 +153,14 @@ TEST(SgrKey, TakesShortSgrSequencesWithinTheBytesOnly) {
     }
   }
   // Bytes past the "m" are not part of the key.
-  const std::vector<std::uint8_t> one = padded("\x1B[1mA", 'x');
-  const std::vector<std::uint8_t> other = padded("\x1B[1mB", 'y');
-  EXPECT_EQ(SgrKey::at(one.data(), one.size() - slack, 0).word,
-            SgrKey::at(other.data(), other.size() - slack, 0).word);
+  const auto key_of = [](const std::string& bytes, std::uint8_t filler) {
+    const std::vector<std::uint8_t> buffer = padded(bytes, filler);
+    ReadMasks masks;
+    masks.classify({buffer.data(), bytes.size()});
+    return SgrKey::at(masks, 0).word;
+  };
+  EXPECT_EQ(key_of("\x1B[1mA", 'x'), key_of("\x1B[1mB", 'y'));
+  EXPECT_NE(key_of("\x1B[1m", 'x'), key_of("\x1B[2m", 'x'));
 }
 
 // Every sequence of up to three SGR values, and random longer ones, from

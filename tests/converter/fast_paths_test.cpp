@@ -1,9 +1,8 @@
-// The vector scan of literal spans, the one-go reading of plain control
-// sequences and the remembered SGR sequences against their plain
-// counterparts: the byte-at-a-time scan, the sequence tokenizer and the SGR
+// The one-go reading of plain control sequences, the masks of a whole read
+// and the remembered SGR sequences against their plain counterparts: the
+// sequence tokenizer, the byte-at-a-time scan and reader, and the SGR
 // numbers applied one by one, at every position of bytes chosen to put
 // input codes, runs and read ends in every lane, and from every attribute.
-// The masks of a whole read against the same scan and reader.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,28 +28,6 @@ std::vector<std::uint8_t> padded(const std::string& bytes, std::uint8_t filler) 
   std::vector<std::uint8_t> buffer(bytes.begin(), bytes.end());
   buffer.resize(bytes.size() + slack, filler);
   return buffer;
-}
-
-TEST(LiteralScan, FindsWhatTheByteAtATimeScanFinds) {
-  std::mt19937 random(7);
-  const std::uint8_t alphabet[] = {0x00, 0x1A, 0x1B, 'a', 'a', 'a', 'b', 0xDB, 0xDB};
-  for (int trial = 0; trial < 400; ++trial) {
-    std::string bytes;
-    const std::size_t size = random() % 70;
-    while (bytes.size() < size) {
-      const std::uint8_t b = alphabet[random() % std::size(alphabet)];
-      bytes.append(1 + random() % 7, static_cast<char>(b));
-    }
-    bytes.resize(size);
-    for (const std::uint8_t filler : {std::uint8_t{0x00}, std::uint8_t{'a'}}) {
-      const std::vector<std::uint8_t> buffer = padded(bytes, filler);
-      for (std::size_t at = 0; at <= size; ++at) {
-        ASSERT_EQ(find_attention(buffer.data(), size, at),
-                  find_attention_bytewise(buffer.data(), size, at))
-            << "trial " << trial << " at " << at;
-      }
-    }
-  }
 }
 
 struct TokenizedSequence {
@@ -286,7 +263,7 @@ TEST(ReadMasks, FindWhatTheScansOfEachCallFind) {
       const std::vector<std::uint8_t> buffer = padded(read + tail, tail.back());
       masks.classify({buffer.data(), size});
       for (std::size_t at = 0; at < size; ++at) {
-        ASSERT_EQ(masks.next_attention(at), find_attention_bytewise(buffer.data(), size, at))
+        ASSERT_EQ(masks.next_attention(at), find_attention(buffer.data(), size, at))
             << "read of " << size << " at " << at;
         if (buffer[at] != 0x1B) continue;
         PlainSequence from_masks;

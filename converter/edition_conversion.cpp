@@ -4,15 +4,17 @@
 #include <utility>
 
 #include "converter/input_codes.hpp"
-#include "converter/literal_scan.hpp"
 #include "converter/output_codes.hpp"
 #include "converter/parse_error.hpp"
-#include "converter/plain_sequence.hpp"
+#include "converter/read_cutter.hpp"
 #include "converter/readable_sequence.hpp"
 
 namespace ravlin::converter {
 
 namespace {
+
+static_assert(ReadMasks::reach <= ReadCutter::readable_past_end,
+              "classifying a read loads only bytes every read may be read for");
 
 constexpr std::size_t edition_numbers = 4;
 constexpr std::uint8_t graphic_rendition = 'm';  // the final byte of SGR
@@ -82,6 +84,7 @@ void EditionConversion::finish() {
 }
 
 EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std::uint8_t> read) {
+  masks_.classify(read);
   std::size_t at = 0;
   if (tokenizer_.unfinished()) {  // lenient: a sequence the last read cut off goes on
     std::size_t resumed = 0;
@@ -90,7 +93,7 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
   }
   while (at < read.size()) {
     // Everything up to the next byte that needs a decision is a literal.
-    const std::size_t next = find_attention(read.data(), read.size(), at);
+    const std::size_t next = masks_.next_attention(at);
     sink_.write_over(read.data() + at, next - at);
     if (next == read.size()) break;
     const std::uint8_t b = read[next];
@@ -111,10 +114,24 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
 }
 
 std::size_t EditionConversion::parse_escape(std::span<const std::uint8_t> read, std::size_t esc) {
+  // Most sequences of art are short SGR sequences, met again and again.
+  const SgrKey sgr = SgrKey::at(masks_, esc);
+  if (sgr.word != 0) {
+    if (const SgrFunction* known = sgr_memo_.find(sgr.word)) {
+      translator_.write_rendition(known->from(translator_.start_rendition().attribute));
+      return sgr.end + 1;
+    }
+  }
   PlainSequence plain;
-  if (read_plain_sequence(read.data(), read.size(), esc, plain)) {
-    if (plain.final_byte == graphic_rendition) {  // most sequences of art
-      translator_.apply_sgr({plain.numbers.data(), plain.count});
+  if (masks_.read_plain_sequence(esc, plain)) {
+    if (plain.final_byte == graphic_rendition) {
+      const std::span<const std::int16_t> numbers{plain.numbers.data(), plain.count};
+      if (sgr.word != 0) {
+        if (const SgrFunction function = SgrFunction::of(numbers); function.exact) {
+          sgr_memo_.remember(sgr.word, function);
+        }
+      }
+      translator_.apply_sgr(numbers);
       return plain.end + 1;
     }
     if (translator_.knows(plain.final_byte)) {

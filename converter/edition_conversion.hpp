@@ -14,7 +14,9 @@
 #include "converter/edition_translator.hpp"
 #include "converter/parse_error.hpp"
 #include "converter/profile.hpp"
+#include "converter/read_masks.hpp"
 #include "converter/sequence_tokenizer.hpp"
+#include "converter/sgr_memo.hpp"
 
 namespace ravlin::converter {
 
@@ -58,6 +60,8 @@ class EditionConversion {
   ByteSink& sink_;
   SequenceTokenizer tokenizer_;
   EditionTranslator translator_;
+  SgrMemo sgr_memo_;
+  ReadMasks masks_;  // of the read being converted
   std::uint64_t reads_ = 0;
   DroppedTally dropped_;
   std::uint64_t lost_ = 0;

@@ -26,24 +26,21 @@ class EditionTranslator {
   // Whether the edition translates sequences ending in final_byte.
   bool knows(std::uint8_t final_byte) const;
   Result translate(const ControlSequence& sequence);
-  // The SGR sequence of these numbers, as translate() writes it; here, so
-  // that the commonest sequence of art is translated where it is read.
+  // The SGR sequence of these numbers, as translate() writes it.
   void apply_sgr(std::span<const std::int16_t> numbers) {
     SgrRendition rendition = start_rendition();
     for (const std::int16_t number : numbers) rendition.apply(number);
     write_rendition(rendition);
   }
 
- private:
-  void emit_cursor(std::uint8_t cursor_code, const ControlSequence& sequence);
-  void go_to(const ControlSequence& sequence);
-
-  // Edition 1.2 carries the attribute from one sequence to the next; 1.1
-  // starts every sequence from black on black.
+  // The same in two steps, for a caller that knows what a sequence does
+  // without its numbers: the rendition an SGR sequence starts from (edition
+  // 1.2 carries the attribute from one sequence to the next; 1.1 starts
+  // every sequence from black on black), and the writing of the one it
+  // came to.
   SgrRendition start_rendition() const {
     return {.attribute = keeps_attribute_ ? attribute_ : std::uint8_t{0x00}, .blink = 0};
   }
-
   // Blinking black on black is written as the blink alone.
   void write_rendition(SgrRendition rendition) {
     std::uint8_t a = rendition.attribute;
@@ -54,6 +51,10 @@ class EditionTranslator {
     if (rendition.blink != 0) write_blink(sink_);
     attribute_ = a;
   }
+
+ private:
+  void emit_cursor(std::uint8_t cursor_code, const ControlSequence& sequence);
+  void go_to(const ControlSequence& sequence);
 
   const bool accepts_save_restore_;
   const bool keeps_attribute_;

@@ -39,6 +39,8 @@ namespace plain {
 
 constexpr std::uint8_t introducer = '[';
 constexpr std::uint8_t separator = ';';
+// The positions a plain sequence's parameter bytes are looked for in.
+constexpr std::size_t lanes = 16;
 
 constexpr bool is_digit(std::uint8_t b) {
   return b >= '0' && b <= '9';
@@ -61,6 +63,37 @@ inline std::int16_t digits_value(const std::uint8_t* bytes, std::size_t count) {
   return static_cast<std::int16_t>(v);
 }
 
+// The plain sequence at bytes[esc], ESC [, read from the masks of the
+// lanes positions from bytes[esc + 2] on: digit_mask of its digits,
+// parameter_mask of its digits and separators, past the bytes' size
+// either way. False when the bytes there have another shape.
+inline bool read_from_masks(const std::uint8_t* bytes, std::size_t size, std::size_t esc,
+                            std::uint32_t digit_mask, std::uint32_t parameter_mask,
+                            PlainSequence& sequence) {
+  const auto length = static_cast<std::size_t>(std::countr_one(parameter_mask));
+  const std::size_t end = esc + 2 + length;
+  if (length >= lanes || end >= size || !is_final_byte(bytes[end])) return false;
+  const std::uint32_t within = (std::uint32_t{1} << length) - 1;
+  const std::uint32_t in_sequence = digit_mask & within;
+  const std::uint32_t separator_mask = parameter_mask & ~digit_mask & within;
+  sequence.empty_parameters =
+      ((separator_mask & 1) | (separator_mask & (separator_mask >> 1))) != 0;
+  std::uint32_t starts = in_sequence & ~(in_sequence << 1);
+  std::size_t count = 0;
+  const std::uint8_t* const parameters = bytes + esc + 2;
+  for (; starts != 0; starts &= starts - 1) {
+    if (count == PlainSequence::most_numbers) return false;
+    const auto start = static_cast<std::size_t>(std::countr_zero(starts));
+    const auto digit_count = static_cast<std::size_t>(std::countr_one(in_sequence >> start));
+    if (digit_count > PlainSequence::most_digits) return false;
+    sequence.numbers[count++] = digits_value(parameters + start, digit_count);
+  }
+  sequence.count = count;
+  sequence.end = end;
+  sequence.final_byte = bytes[end];
+  return true;
+}
+
 }  // namespace plain
 
 #if defined(__SSE2__)
@@ -74,37 +107,15 @@ inline constexpr std::size_t plain_sequence_reach = 32;
 // plain_sequence_reach - 1] must be readable.
 inline bool read_plain_sequence(const std::uint8_t* bytes, std::size_t size, std::size_t esc,
                                 PlainSequence& sequence) {
-  constexpr std::size_t lanes = 16;
   if (esc + 1 >= size || bytes[esc + 1] != plain::introducer) return false;
-  const std::uint8_t* const parameters = bytes + esc + 2;
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(parameters));
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + esc + 2));
   const __m128i digits = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8('0')), v),
                                        _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8('9')), v));
   const __m128i separators = _mm_cmpeq_epi8(v, _mm_set1_epi8(plain::separator));
   const auto digit_mask = static_cast<std::uint32_t>(_mm_movemask_epi8(digits));
   const auto parameter_mask =
       digit_mask | static_cast<std::uint32_t>(_mm_movemask_epi8(separators));
-  const auto length = static_cast<std::size_t>(std::countr_one(parameter_mask));
-  const std::size_t end = esc + 2 + length;
-  if (length == lanes || end >= size || !is_final_byte(bytes[end])) return false;
-  const std::uint32_t in_sequence = digit_mask & ((std::uint32_t{1} << length) - 1);
-  const std::uint32_t separator_mask =
-      parameter_mask & ~digit_mask & ((std::uint32_t{1} << length) - 1);
-  sequence.empty_parameters =
-      ((separator_mask & 1) | (separator_mask & (separator_mask >> 1))) != 0;
-  std::uint32_t starts = in_sequence & ~(in_sequence << 1);
-  std::size_t count = 0;
-  for (; starts != 0; starts &= starts - 1) {
-    if (count == PlainSequence::most_numbers) return false;
-    const auto start = static_cast<std::size_t>(std::countr_zero(starts));
-    const auto digit_count = static_cast<std::size_t>(std::countr_one(in_sequence >> start));
-    if (digit_count > PlainSequence::most_digits) return false;
-    sequence.numbers[count++] = plain::digits_value(parameters + start, digit_count);
-  }
-  sequence.count = count;
-  sequence.end = end;
-  sequence.final_byte = bytes[end];
-  return true;
+  return plain::read_from_masks(bytes, size, esc, digit_mask, parameter_mask, sequence);
 }
 
 #else

@@ -51,6 +51,11 @@ inline constexpr std::array<Action, values + 1> actions = [] {
   return table;
 }();
 
+// What the number does; absent (-1) and every value past the table do nothing.
+inline const Action& action_of(std::int16_t number) {
+  return actions[std::min<std::size_t>(static_cast<std::uint16_t>(number), values)];
+}
+
 }  // namespace sgr
 
 // What one SGR sequence comes to so far.
@@ -61,9 +66,7 @@ struct SgrRendition {
   // A number of the sequence; absent (-1) and every value past the table's
   // change nothing.
   void apply(std::int16_t number) {
-    const std::size_t value =
-        std::min<std::size_t>(static_cast<std::uint16_t>(number), sgr::values);
-    const sgr::Action& action = sgr::actions[value];
+    const sgr::Action& action = sgr::action_of(number);
     const auto black = static_cast<std::uint8_t>(
         0U - unsigned((attribute & (sgr::foreground_bits | sgr::intensity_bit)) == 0));
     attribute = static_cast<std::uint8_t>((attribute & action.keep) | action.set |

@@ -1,7 +1,8 @@
-// The vector scan of literal spans and the one-go reading of plain control
-// sequences against their plain counterparts: the byte-at-a-time scan and
-// the sequence tokenizer, at every position of bytes chosen to put input
-// codes, runs and read ends in every lane.
+// The one-go reading of plain control sequences, the masks of a whole read
+// and the remembered SGR sequences against their plain counterparts: the
+// sequence tokenizer, the byte-at-a-time scan and reader, and the SGR
+// numbers applied one by one, at every position of bytes chosen to put
+// input codes, runs and read ends in every lane, and from every attribute.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,7 +13,10 @@
 
 #include "converter/literal_scan.hpp"
 #include "converter/plain_sequence.hpp"
+#include "converter/read_masks.hpp"
 #include "converter/sequence_tokenizer.hpp"
+#include "converter/sgr_memo.hpp"
+#include "converter/sgr_rendition.hpp"
 
 namespace ravlin::converter {
 namespace {
@@ -24,28 +28,6 @@ std::vector<std::uint8_t> padded(const std::string& bytes, std::uint8_t filler) 
   std::vector<std::uint8_t> buffer(bytes.begin(), bytes.end());
   buffer.resize(bytes.size() + slack, filler);
   return buffer;
-}
-
-TEST(LiteralScan, FindsWhatTheByteAtATimeScanFinds) {
-  std::mt19937 random(7);
-  const std::uint8_t alphabet[] = {0x00, 0x1A, 0x1B, 'a', 'a', 'a', 'b', 0xDB, 0xDB};
-  for (int trial = 0; trial < 400; ++trial) {
-    std::string bytes;
-    const std::size_t size = random() % 70;
-    while (bytes.size() < size) {
-      const std::uint8_t b = alphabet[random() % std::size(alphabet)];
-      bytes.append(1 + random() % 7, static_cast<char>(b));
-    }
-    bytes.resize(size);
-    for (const std::uint8_t filler : {std::uint8_t{0x00}, std::uint8_t{'a'}}) {
-      const std::vector<std::uint8_t> buffer = padded(bytes, filler);
-      for (std::size_t at = 0; at <= size; ++at) {
-        ASSERT_EQ(find_attention(buffer.data(), size, at),
-                  find_attention_bytewise(buffer.data(), size, at))
-            << "trial " << trial << " at " << at;
-      }
-    }
-  }
 }
 
 struct TokenizedSequence {
@@ -117,6 +99,183 @@ TEST(PlainSequence, ReadsWhatTheTokenizerReads) {
       const bool has_empty =
           c.bytes.find(";;") != std::string::npos || c.bytes.starts_with("\x1B[;");
       EXPECT_EQ(plain.empty_parameters, has_empty) << c.bytes.substr(1);
+    }
+  }
+}
+
+TEST(SgrKey, TakesShortSgrSequencesWithinTheBytesOnly) {
+  const struct {
+    std::string bytes;
+    std::size_t end;  // 0: no key
+  } cases[] = {
+      {"\x1B[m", 2},         {"\x1B[0m", 3},
+      {"\x1B[1;34m", 6},     {"\x1B[0;1;34m", 8},
+      {"\x1B[0;1;3;4m", 9},  // seven parameter bytes, the most a key holds
+      {"\x1B[0;1;34;4m", 0}, {"\x1B[0;1;34;44m", 0},
+      {"\x1B[34C", 0},       {"\x1B[?7m", 0},
+      {"\x1B[34", 0},  // the "m" past the bytes
+      {"\x1B[", 0},          {"\x1B", 0},
+      {"\x1B(m", 0},
+  };
+  for (const auto& c : cases) {
+    for (const std::uint8_t filler : {std::uint8_t{'m'}, std::uint8_t{'7'}}) {
+      const std::vector<std::uint8_t> buffer = padded(c.bytes, filler);
+      ReadMasks masks;
+      masks.classify({buffer.data(), c.bytes.size()});
+      const SgrKey key = SgrKey::at(masks, 0);
+      EXPECT_EQ(key.word != 0, c.end != 0) << c.bytes.substr(1);
+      if (c.end != 0) {
+        EXPECT_EQ(key.end, c.end) << c.bytes.substr(1);
+      }
+    }
+  }
+  // Bytes past the "m" are not part of the key.
+  const auto key_of = [](const std::string& bytes, std::uint8_t filler) {
+    const std::vector<std::uint8_t> buffer = padded(bytes, filler);
+    ReadMasks masks;
+    masks.classify({buffer.data(), bytes.size()});
+    return SgrKey::at(masks, 0).word;
+  };
+  EXPECT_EQ(key_of("\x1B[1mA", 'x'), key_of("\x1B[1mB", 'y'));
+  EXPECT_NE(key_of("\x1B[1m", 'x'), key_of("\x1B[2m", 'x'));
+}
+
+// Every sequence of up to three SGR values, and random longer ones, from
+// every starting attribute: the function worked out once gives what the
+// values applied one by one give, wherever it claims to be exact.
+TEST(SgrFunction, GivesWhatTheValuesAppliedOneByOneGive) {
+  const std::vector<std::int16_t> values = {0,  1,  2,  4,  5,  7,  8,  22, 30, 31,  34,
+                                            37, 39, 40, 41, 44, 47, 48, 49, 99, 1234};
+  std::vector<std::vector<std::int16_t>> sequences = {{}};
+  for (const std::int16_t a : values) {
+    sequences.push_back({a});
+    for (const std::int16_t b : values) {
+      sequences.push_back({a, b});
+      for (const std::int16_t c : values) sequences.push_back({a, b, c});
+    }
+  }
+  std::mt19937 random(11);
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::vector<std::int16_t> numbers(4 + random() % 5);
+    for (std::int16_t& number : numbers) number = values[random() % values.size()];
+    sequences.push_back(numbers);
+  }
+  for (const std::vector<std::int16_t>& numbers : sequences) {
+    const SgrFunction function = SgrFunction::of(numbers);
+    if (!function.exact) continue;
+    for (unsigned start = 0; start < 256; ++start) {
+      SgrRendition expected{.attribute = static_cast<std::uint8_t>(start), .blink = 0};
+      for (const std::int16_t number : numbers) expected.apply(number);
+      const SgrRendition got = function.from(static_cast<std::uint8_t>(start));
+      ASSERT_EQ(got.attribute, expected.attribute)
+          << ::testing::PrintToString(numbers) << " from " << start;
+      ASSERT_EQ(got.blink, expected.blink) << ::testing::PrintToString(numbers);
+    }
+  }
+}
+
+// The sequences of art come out as one function each, bold among them.
+TEST(SgrFunction, IsExactForTheSequencesOfArt) {
+  const std::vector<std::vector<std::int16_t>> art = {
+      {}, {0}, {1}, {5}, {7}, {1, 1}, {0, 1}, {1, 34}, {30, 1}, {1, 30}, {0, 1, 34, 44}, {44, 1}};
+  for (const std::vector<std::int16_t>& numbers : art) {
+    EXPECT_TRUE(SgrFunction::of(numbers).exact) << ::testing::PrintToString(numbers);
+  }
+}
+
+// Letters that never repeat next to each other.
+std::string letters(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text.push_back(static_cast<char>('a' + i % 23));
+  return text;
+}
+
+// Reads that put runs, input codes and sequences across the masks' 64-bit
+// words and at the read's last bytes.
+std::vector<std::string> mask_reads() {
+  std::vector<std::string> reads;
+  const std::string specials[] = {
+      "\xDB\xDB\xDB\xDB\xDB",
+      "\xDB\xDB\xDB\xDB",
+      "      x",
+      "\x1B[12;40H",
+      "\x1B[0;1;34;44m",
+      "\x1B[5;;7H",
+      "\x1B[12345C",
+      "\x1B[?7h",
+      std::string(1, '\0'),
+      "\x1A",
+      "\x1B\x1B[A",
+  };
+  for (const std::string& special : specials) {
+    for (std::size_t at = 56; at <= 68; ++at) reads.push_back(letters(at) + special + letters(70));
+    for (std::size_t at = 1000; at <= 1023 - special.size(); ++at) {
+      reads.push_back(letters(at) + special + letters(1023 - at - special.size()));
+    }
+    for (const std::size_t size :
+         {std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{128}, std::size_t{1023}}) {
+      reads.push_back(letters(size - special.size()) + special);  // the read's last bytes
+    }
+  }
+  reads.emplace_back(1023, '\xB0');
+  reads.emplace_back(5, ' ');
+  reads.emplace_back(4, ' ');
+  reads.emplace_back("\x1B");
+  reads.emplace_back("\x1B[");
+  return reads;
+}
+
+// Random reads of up to 1023 bytes from bytes that make sequences and runs.
+std::vector<std::string> random_reads() {
+  std::mt19937 random(11);
+  const std::string pieces[] = {
+      "\x1B[", "\x1B",     ";",     "0",  "12",   "4567", "m",
+      "H",     "\xDB\xDB", "     ", "ab", "\x1A", "?",    std::string(1, '\0')};
+  std::vector<std::string> reads;
+  for (int trial = 0; trial < 200; ++trial) {
+    const std::size_t size = random() % 1024;
+    std::string read;
+    while (read.size() < size) read += pieces[random() % std::size(pieces)];
+    read.resize(size);
+    reads.push_back(read);
+  }
+  return reads;
+}
+
+bool same_plain_sequence(const PlainSequence& a, const PlainSequence& b) {
+  return a.count == b.count &&
+         std::equal(a.numbers.begin(), a.numbers.begin() + a.count, b.numbers.begin()) &&
+         a.end == b.end && a.final_byte == b.final_byte && a.empty_parameters == b.empty_parameters;
+}
+
+TEST(ReadMasks, FindWhatTheScansOfEachCallFind) {
+  std::vector<std::string> reads = mask_reads();
+  const std::vector<std::string> more = random_reads();
+  reads.insert(reads.end(), more.begin(), more.end());
+  ReadMasks masks;
+  for (const std::string& read : reads) {
+    const std::size_t size = read.size();
+    // Past the end: bytes that would continue the read's last run, input
+    // codes after a few letters, parameters.
+    const char last = size == 0 ? 'a' : read.back();
+    for (const std::string& tail :
+         {std::string(4, last), std::string("xy\x1B"), std::string("z\0", 2), std::string("1;2")}) {
+      const std::vector<std::uint8_t> buffer = padded(read + tail, tail.back());
+      masks.classify({buffer.data(), size});
+      for (std::size_t at = 0; at < size; ++at) {
+        ASSERT_EQ(masks.next_attention(at), find_attention(buffer.data(), size, at))
+            << "read of " << size << " at " << at;
+        if (buffer[at] != 0x1B) continue;
+        PlainSequence from_masks;
+        PlainSequence from_bytes;
+        const bool read_from_bytes = read_plain_sequence(buffer.data(), size, at, from_bytes);
+        ASSERT_EQ(masks.read_plain_sequence(at, from_masks), read_from_bytes)
+            << "read of " << size << " at " << at;
+        if (read_from_bytes) {
+          ASSERT_TRUE(same_plain_sequence(from_masks, from_bytes))
+              << "read of " << size << " at " << at;
+        }
+      }
     }
   }
 }

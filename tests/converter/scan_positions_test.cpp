@@ -113,6 +113,27 @@ TEST(ScanPositions, RunsAndCodesAroundTheEndOfARead) {
   }
 }
 
+// Where a read's bytes are classified 64 at a time: sequences and runs
+// across those words, and ending at the read's last bytes.
+TEST(ScanPositions, SequencesAndRunsAcrossWordsOfARead) {
+  std::vector<Bytes> specials = {repeated(0xDB, 5), repeated(' ', 9), from_hex("1B 1B 5B 41")};
+  for (const char* escape : escapes) specials.push_back(from_text(escape));
+  for (const Edition& edition : editions) {
+    const std::size_t read_size = edition.profile.read_limit - 1;
+    std::vector<std::size_t> offsets;
+    for (std::size_t at = 52; at <= 66; ++at) offsets.push_back(at);
+    for (std::size_t at = 124; at <= 130; ++at) offsets.push_back(at);
+    for (std::size_t at = read_size - 14; at <= read_size; ++at) offsets.push_back(at);
+    for (const std::size_t offset : offsets) {
+      for (const Bytes& special : specials) {
+        const Bytes input = filler(offset) + special + filler(3, 5) + from_text("\r\n");
+        expect_like_model(input, to_hex(special) + " after " + std::to_string(offset) +
+                                     " letters, edition " + edition.name);
+      }
+    }
+  }
+}
+
 // xorshift: the same inputs on every platform.
 class Random {
  public:

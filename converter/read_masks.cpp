@@ -1,0 +1,129 @@
+#include "converter/read_masks.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "converter/input_codes.hpp"
+#include "converter/literal_scan.hpp"
+#include "converter/output_codes.hpp"
+
+namespace ravlin::converter {
+
+namespace {
+
+static_assert(code::min_repeat == 5, "a run start is four equal neighbours in a row");
+
+// The low count bits, count at most 64.
+constexpr std::uint64_t low_bits(std::size_t count) {
+  return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+}  // namespace
+
+void ReadMasks::classify(std::span<const std::uint8_t> read) {
+  bytes_ = read.data();
+  size_ = read.size();
+  used_ = (size_ + bits - 1) / bits;
+  if (capacity_ < used_ + padding) {
+    capacity_ = used_ + padding;
+    storage_.assign(4 * capacity_, 0);
+    attention_ = storage_.data();
+    digits_ = attention_ + capacity_;
+    parameters_ = digits_ + capacity_;
+    equal_ = parameters_ + capacity_;
+  }
+  if (used_ == 0) return;
+  classify_words();
+  // Nothing past the read's end needs a decision, and a byte equals its
+  // next one only when that one is within the read; only the last word
+  // reaches past it. (Digits past the end make no sequence: a sequence's
+  // final byte must be within the read.)
+  const std::size_t last = used_ - 1;
+  const std::size_t in_last = size_ - last * bits;
+  attention_[last] &= low_bits(in_last);
+  equal_[last] &= low_bits(in_last - 1);
+  mark_runs();
+}
+
+#if defined(__SSE2__)
+
+void ReadMasks::classify_words() {
+  constexpr std::size_t lanes = 16;
+  const __m128i escape_or_end = _mm_set1_epi8(static_cast<char>(input::escape));  // 1A | 1 is 1B
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i digit_zero = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i separator = _mm_set1_epi8(static_cast<char>(plain::separator));
+  const auto mask = [](__m128i m) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(m)));
+  };
+  for (std::size_t word = 0; word < used_; ++word) {
+    std::uint64_t codes = 0;
+    std::uint64_t equal = 0;
+    std::uint64_t digits = 0;
+    std::uint64_t parameters = 0;
+    for (std::size_t lane = 0; lane < bits; lane += lanes) {
+      const std::uint8_t* const p = bytes_ + word * bits + lane;
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+      const __m128i code = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, one), escape_or_end),
+                                        _mm_cmpeq_epi8(v, zero));
+      const __m128i from_zero = _mm_sub_epi8(v, digit_zero);
+      const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(from_zero, nine), from_zero);
+      const __m128i parameter = _mm_or_si128(digit, _mm_cmpeq_epi8(v, separator));
+      codes |= mask(code) << lane;
+      equal |= mask(_mm_cmpeq_epi8(v, next)) << lane;
+      digits |= mask(digit) << lane;
+      parameters |= mask(parameter) << lane;
+    }
+    attention_[word] = codes;
+    digits_[word] = digits;
+    parameters_[word] = parameters;
+    equal_[word] = equal;
+  }
+}
+
+#else
+
+void ReadMasks::classify_words() {
+  for (std::size_t word = 0; word < used_; ++word) {
+    std::uint64_t codes = 0;
+    std::uint64_t equal = 0;
+    std::uint64_t digits = 0;
+    std::uint64_t parameters = 0;
+    for (std::size_t bit = 0; bit < bits; ++bit) {
+      const std::uint8_t* const p = bytes_ + word * bits + bit;
+      const std::uint64_t at = std::uint64_t{1} << bit;
+      if (is_input_code(p[0])) codes |= at;
+      if (p[0] == p[1]) equal |= at;
+      if (plain::is_digit(p[0])) digits |= at;
+      if (plain::is_digit(p[0]) || p[0] == plain::separator) parameters |= at;
+    }
+    attention_[word] = codes;
+    digits_[word] = digits;
+    parameters_[word] = parameters;
+    equal_[word] = equal;
+  }
+}
+
+#endif
+
+// A run starts where a byte equals the next one and so do the three after
+// it. None starts among the read's last four bytes: equal_ is clear at the
+// read's last byte and after it within the last word (the word after that
+// may hold anything).
+void ReadMasks::mark_runs() {
+  for (std::size_t word = 0; word < used_; ++word) {
+    const std::uint64_t here = equal_[word];
+    const std::uint64_t after = equal_[word + 1];
+    std::uint64_t starts = here;
+    for (unsigned shift = 1; shift < code::min_repeat - 1; ++shift) {
+      starts &= (here >> shift) | (after << (bits - shift));
+    }
+    attention_[word] |= starts;
+  }
+}
+
+}  // namespace ravlin::converter

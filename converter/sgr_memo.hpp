@@ -1,0 +1,153 @@
+// What short SGR sequences came to, remembered: art repeats a few hundred
+// SGR sequences over and over ("ESC [ 0 m", "ESC [ 1 ; 3 4 m"), and what one
+// does to the attribute depends only on its bytes and on the attribute it
+// starts from. A sequence met again with the same attribute is translated
+// by one look-up instead of reading and applying its numbers.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+
+#include "converter/read_masks.hpp"
+#include "converter/sgr_rendition.hpp"
+
+namespace ravlin::converter {
+
+// The bytes of a short SGR sequence after its ESC: "[", at most
+// SgrKey::most_parameter_bytes digits and separators, and "m", as one word
+// (the bytes past the "m" cleared), and where its "m" is.
+struct SgrKey {
+  static constexpr std::size_t most_parameter_bytes = 7;
+
+  std::uint64_t word = 0;  // 0: not a short SGR sequence within the bytes
+  std::size_t end = 0;     // where the "m" is
+
+  // The key of the sequence at the ESC at esc of the read classified.
+  static SgrKey at(const ReadMasks& masks, std::size_t esc);
+};
+
+// What an SGR sequence does to whatever attribute it starts from, worked
+// out once from its numbers: the bits it keeps and the bits it sets, the
+// latter in two versions when a bold (1) lands on a black foreground for
+// some starting attributes and not for others.
+struct SgrFunction {
+  std::uint8_t keep = 0xFF;
+  std::uint8_t test = 0;  // a start with none of these bits set gets set_if_clear
+  std::uint8_t set_if_clear = 0;
+  std::uint8_t set_otherwise = 0;
+  std::uint8_t blink = 0;
+  bool exact = true;  // false: the sequence is beyond this form
+
+  static SgrFunction of(std::span<const std::int16_t> numbers) {
+    SgrFunction function;
+    for (const std::int16_t number : numbers) function.apply(number);
+    return function;
+  }
+
+  SgrRendition from(std::uint8_t start) const {
+    const std::uint8_t set = (start & test) == 0 ? set_if_clear : set_otherwise;
+    return {.attribute = static_cast<std::uint8_t>((start & keep) | set), .blink = blink};
+  }
+
+ private:
+  static constexpr std::uint8_t low_bits = sgr::foreground_bits | sgr::intensity_bit;
+
+  void apply(std::int16_t number) {
+    const sgr::Action& action = sgr::action_of(number);
+    const Blackness black = action.if_black != 0 ? blackness() : Blackness{};
+    keep &= action.keep;
+    set_if_clear = static_cast<std::uint8_t>((set_if_clear & action.keep) | action.set);
+    set_otherwise = static_cast<std::uint8_t>((set_otherwise & action.keep) | action.set);
+    if (black.if_clear) set_if_clear |= action.if_black;
+    if (black.otherwise) set_otherwise |= action.if_black;
+    blink |= action.blink;
+    if (set_if_clear == set_otherwise) test = 0;
+  }
+
+  struct Blackness {
+    bool if_clear = false;
+    bool otherwise = false;
+  };
+
+  // Whether the foreground and intensity come out all clear so far, for
+  // each kind of start. Splits the starts in two kinds where that depends
+  // on the start's own bits still kept; marks the function inexact where
+  // two kinds are not enough.
+  Blackness blackness() {
+    const auto live = static_cast<std::uint8_t>(keep & low_bits);  // the start's bits still there
+    if (set_if_clear == set_otherwise) {                           // one kind of start so far
+      if ((set_if_clear & low_bits) != 0) return {};
+      if (live == 0) return {.if_clear = true, .otherwise = true};
+      test = live;
+      return {.if_clear = true};
+    }
+    Blackness black;
+    if ((set_if_clear & low_bits) == 0) {
+      // The start has none of test: black when that means none of live.
+      if ((live & ~test) != 0) exact = false;
+      black.if_clear = true;
+    }
+    // The start has one of test: never black when that means one of live.
+    if ((set_otherwise & low_bits) == 0 && (test & ~live) != 0) exact = false;
+    return black;
+  }
+};
+
+// The functions of the short SGR sequences met so far, by their keys. The
+// table is made at the first sequence remembered, so that an input without
+// SGR sequences never pays for it.
+class SgrMemo {
+ public:
+  const SgrFunction* find(std::uint64_t key) const {
+    if (!entries_) return nullptr;
+    const Entry& entry = (*entries_)[slot(key)];
+    return entry.key == key ? &entry.function : nullptr;
+  }
+
+  void remember(std::uint64_t key, const SgrFunction& function) {
+    if (!entries_) entries_ = std::make_unique<Entries>();
+    (*entries_)[slot(key)] = {.key = key, .function = function};
+  }
+
+ private:
+  static constexpr unsigned slot_bits = 9;
+
+  struct Entry {
+    std::uint64_t key = 0;  // no key is 0: every key holds its "m"
+    SgrFunction function;
+  };
+  using Entries = std::array<Entry, std::size_t{1} << slot_bits>;
+
+  static std::size_t slot(std::uint64_t key) {
+    constexpr std::uint64_t golden = 0x9E3779B97F4A7C15ULL;  // spreads the bits of the product
+    return static_cast<std::size_t>((key * golden) >> (64 - slot_bits));
+  }
+
+  std::unique_ptr<Entries> entries_;
+};
+
+inline SgrKey SgrKey::at(const ReadMasks& masks, std::size_t esc) {
+  constexpr std::uint8_t introducer = '[';
+  constexpr std::uint8_t graphic_rendition = 'm';
+  const std::uint8_t* const bytes = masks.bytes();
+  const std::size_t size = masks.size();
+  if (esc + 1 >= size || bytes[esc + 1] != introducer) return {};
+  const std::size_t length = masks.parameter_bytes(esc + 2);
+  const std::size_t end = esc + 2 + length;
+  if (length > most_parameter_bytes || end >= size || bytes[end] != graphic_rendition) return {};
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes + esc + 2, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) {
+    word &= ~std::uint64_t{0} >> (8 * (most_parameter_bytes - length));
+  } else {
+    word &= ~std::uint64_t{0} << (8 * (most_parameter_bytes - length));
+  }
+  return {.word = word, .end = end};
+}
+
+}  // namespace ravlin::converter

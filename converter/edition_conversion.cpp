@@ -17,7 +17,6 @@ static_assert(ReadMasks::reach <= ReadCutter::readable_past_end,
               "classifying a read loads only bytes every read may be read for");
 
 constexpr std::size_t edition_numbers = 4;
-constexpr std::uint8_t graphic_rendition = 'm';  // the final byte of SGR
 
 // The end of the run of bytes equal to read[at].
 std::size_t run_end(std::span<const std::uint8_t> read, std::size_t at) {
@@ -124,7 +123,7 @@ std::size_t EditionConversion::parse_escape(std::span<const std::uint8_t> read, 
   }
   PlainSequence plain;
   if (masks_.read_plain_sequence(esc, plain)) {
-    if (plain.final_byte == graphic_rendition) {
+    if (plain.final_byte == sgr::final_byte) {
       const std::span<const std::int16_t> numbers{plain.numbers.data(), plain.count};
       if (sgr.word != 0) {
         if (const SgrFunction function = SgrFunction::of(numbers); function.exact) {

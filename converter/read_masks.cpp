@@ -27,7 +27,8 @@ void ReadMasks::classify(std::span<const std::uint8_t> read) {
   used_ = (size_ + bits - 1) / bits;
   if (capacity_ < used_ + padding) {
     capacity_ = used_ + padding;
-    storage_.assign(4 * capacity_, 0);
+    constexpr std::size_t masks = 4;  // attention, digits, parameters, equal
+    storage_.assign(masks * capacity_, 0);
     attention_ = storage_.data();
     digits_ = attention_ + capacity_;
     parameters_ = digits_ + capacity_;

@@ -1,8 +1,9 @@
 // What short SGR sequences came to, remembered: art repeats a few hundred
 // SGR sequences over and over ("ESC [ 0 m", "ESC [ 1 ; 3 4 m"), and what one
 // does to the attribute depends only on its bytes and on the attribute it
-// starts from. A sequence met again with the same attribute is translated
-// by one look-up instead of reading and applying its numbers.
+// starts from. Each is remembered as what it does to any attribute, so that
+// one met again is translated by one look-up instead of reading and
+// applying its numbers.
 #pragma once
 
 #include <array>
@@ -132,14 +133,12 @@ class SgrMemo {
 };
 
 inline SgrKey SgrKey::at(const ReadMasks& masks, std::size_t esc) {
-  constexpr std::uint8_t introducer = '[';
-  constexpr std::uint8_t graphic_rendition = 'm';
   const std::uint8_t* const bytes = masks.bytes();
   const std::size_t size = masks.size();
-  if (esc + 1 >= size || bytes[esc + 1] != introducer) return {};
+  if (esc + 1 >= size || bytes[esc + 1] != plain::introducer) return {};
   const std::size_t length = masks.parameter_bytes(esc + 2);
   const std::size_t end = esc + 2 + length;
-  if (length > most_parameter_bytes || end >= size || bytes[end] != graphic_rendition) return {};
+  if (length > most_parameter_bytes || end >= size || bytes[end] != sgr::final_byte) return {};
   std::uint64_t word = 0;
   std::memcpy(&word, bytes + esc + 2, sizeof word);
   if constexpr (std::endian::native == std::endian::little) {

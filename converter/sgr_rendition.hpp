@@ -15,6 +15,7 @@ namespace ravlin::converter {
 
 namespace sgr {
 
+inline constexpr std::uint8_t final_byte = 'm';  // of every SGR sequence
 inline constexpr std::uint8_t white_on_black = 0x07;
 inline constexpr std::uint8_t black_on_white = 0x70;
 inline constexpr std::uint8_t foreground_bits = 0x07;

@@ -47,7 +47,9 @@ namespace exit_status = system::exit_status;
 
 constexpr int progress_interval_ms = 100;
 // Inputs of this size and more start first, largest first, so that the
-// run does not end waiting for one large file started late.
+// run does not end waiting for one large file started late. One worker
+// takes the inputs in their order, which keeps it in one folder as long as
+// the inputs are.
 constexpr std::uint64_t early_size = std::uint64_t{256} * 1024;
 
 double seconds_since(Clock::time_point start) {
@@ -165,7 +167,8 @@ class Run {
         table_(table),
         report_(collection.inputs,
                 {.output_folder = options.output_folder, .show_skipped = options.verbose}, console_,
-                table) {
+                table),
+        completions_(collection.inputs.size(), Wake::last_result) {
     for (std::size_t job = 0; job < collection.inputs.size(); ++job) {
       if (!collection.settled.contains(job)) bytes_total_ += collection.inputs[job].size;
     }
@@ -182,8 +185,8 @@ class Run {
   std::vector<std::uint32_t> job_order() const;
   void convert_one(std::size_t worker, std::size_t job);
   void take_completions();
-  // Waits up to timeout_ms for a signal or finished files, takes them and
-  // draws the progress line; false when waiting failed.
+  // Waits up to timeout_ms for a signal or the last file, takes the files
+  // finished by then and draws the progress line; false when waiting failed.
   bool watch(const TerminationSignals& signals, Clock::time_point start, int timeout_ms);
   [[noreturn]] void stop(int signal);
 
@@ -205,12 +208,13 @@ class Run {
 };
 
 std::vector<std::uint32_t> Run::job_order() const {
+  const bool one_worker = worker_count() == 1;
   std::vector<std::uint32_t> early;
   std::vector<std::uint32_t> order;
   order.reserve(collection_.inputs.size());
   for (std::uint32_t job = 0; job < collection_.inputs.size(); ++job) {
-    const bool large =
-        collection_.inputs[job].size >= early_size && !collection_.settled.contains(job);
+    const bool large = !one_worker && collection_.inputs[job].size >= early_size &&
+                       !collection_.settled.contains(job);
     (large ? early : order).push_back(job);
   }
   std::stable_sort(early.begin(), early.end(), [this](std::uint32_t a, std::uint32_t b) {
@@ -256,7 +260,7 @@ bool Run::watch(const TerminationSignals& signals, Clock::time_point start, int 
   const TerminationSignals::Wakening woke = signals.wait_with(completions_.fd(), timeout_ms);
   if (woke.failed) return false;
   // The files done before the signal are told.
-  if (woke.ready) take_completions();
+  take_completions();
   if (woke.signal != 0) stop(woke.signal);
   if (Clock::now() - last_drawn_ >= std::chrono::milliseconds(progress_interval_ms)) {
     console_.progress({.files_done = files_done_,

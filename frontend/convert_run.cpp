@@ -52,6 +52,39 @@ constexpr int progress_interval_ms = 100;
 // the inputs are.
 constexpr std::uint64_t early_size = std::uint64_t{256} * 1024;
 
+// The jobs in the order they start, cut into batches of inputs in one
+// folder, each done by one worker: workers that share a folder take turns
+// at its lock for every file they create and rename there.
+struct JobList {
+  std::vector<std::uint32_t> order;
+  std::vector<std::uint32_t> batch_ends;
+};
+
+// A batch holds at most largest_batch inputs, and few enough for every
+// worker to get batches_a_worker of them, so that the last batches of a
+// run are small enough to be shared out.
+constexpr std::size_t largest_batch = 32;
+constexpr std::size_t batches_a_worker = 4;
+
+bool same_folder(const Input& a, const Input& b) {
+  return *a.folder == *b.folder && folder_of(a.relative) == folder_of(b.relative);
+}
+
+// Appends jobs to list in batches of inputs in one folder, at most cap each.
+void append_batches(const std::vector<Input>& inputs, const std::vector<std::uint32_t>& jobs,
+                    std::size_t cap, JobList& list) {
+  std::size_t batch_start = 0;
+  for (std::size_t at = 0; at < jobs.size(); ++at) {
+    list.order.push_back(jobs[at]);
+    const bool last = at + 1 == jobs.size();
+    if (last || at + 1 - batch_start == cap ||
+        !same_folder(inputs[jobs[at]], inputs[jobs[at + 1]])) {
+      list.batch_ends.push_back(static_cast<std::uint32_t>(list.order.size()));
+      batch_start = at + 1;
+    }
+  }
+}
+
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -182,7 +215,7 @@ class Run {
     const std::size_t to_convert = collection_.inputs.size() - collection_.settled.size();
     return std::max<std::size_t>(1, std::min(options_.jobs, to_convert));
   }
-  std::vector<std::uint32_t> job_order() const;
+  JobList job_list() const;
   void convert_one(std::size_t worker, std::size_t job);
   void take_completions();
   // Waits up to timeout_ms for a signal or the last file, takes the files
@@ -207,21 +240,25 @@ class Run {
   Clock::time_point last_drawn_ = Clock::now();
 };
 
-std::vector<std::uint32_t> Run::job_order() const {
+JobList Run::job_list() const {
   const bool one_worker = worker_count() == 1;
   std::vector<std::uint32_t> early;
-  std::vector<std::uint32_t> order;
-  order.reserve(collection_.inputs.size());
+  std::vector<std::uint32_t> rest;
+  rest.reserve(collection_.inputs.size());
   for (std::uint32_t job = 0; job < collection_.inputs.size(); ++job) {
     const bool large = !one_worker && collection_.inputs[job].size >= early_size &&
                        !collection_.settled.contains(job);
-    (large ? early : order).push_back(job);
+    (large ? early : rest).push_back(job);
   }
   std::stable_sort(early.begin(), early.end(), [this](std::uint32_t a, std::uint32_t b) {
     return collection_.inputs[a].size > collection_.inputs[b].size;
   });
-  order.insert(order.begin(), early.begin(), early.end());
-  return order;
+  JobList list{.order = std::move(early), .batch_ends = {}};
+  for (std::uint32_t at = 1; at <= list.order.size(); ++at) list.batch_ends.push_back(at);
+  const std::size_t batch_cap = std::clamp<std::size_t>(
+      collection_.inputs.size() / (worker_count() * batches_a_worker), 1, largest_batch);
+  append_batches(collection_.inputs, rest, batch_cap, list);
+  return list;
 }
 
 void Run::convert_one(std::size_t worker, std::size_t job) {
@@ -282,7 +319,8 @@ const Totals& Run::convert_all(Clock::time_point start) {
   for (std::size_t worker = 0; worker < workers; ++worker) {
     conversions_.push_back(std::make_unique<FileConversion>(settings_, *temporaries_, worker));
   }
-  JobPool pool(workers, job_order(),
+  JobList jobs_to_do = job_list();
+  JobPool pool(workers, std::move(jobs_to_do.order), std::move(jobs_to_do.batch_ends),
                [this](std::size_t worker, std::size_t job) { convert_one(worker, job); });
   // With no thread to be had, this one converts, and watches between files.
   if (pool.started() == 0) {

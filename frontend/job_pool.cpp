@@ -18,7 +18,9 @@ std::vector<std::uint32_t> one_job_each(std::size_t jobs) {
 
 JobPool::JobPool(std::size_t threads, std::vector<std::uint32_t> order,
                  std::vector<std::uint32_t> batch_ends, Work work)
-    : order_(std::move(order)), batch_ends_(std::move(batch_ends)), work_(std::move(work)) {
+    : order_(std::move(order)),
+      batch_ends_(batch_ends.empty() ? one_job_each(order_.size()) : std::move(batch_ends)),
+      work_(std::move(work)) {
   threads_.reserve(threads);
   for (std::size_t worker = 0; worker < threads; ++worker) {
     try {
@@ -30,7 +32,7 @@ JobPool::JobPool(std::size_t threads, std::vector<std::uint32_t> order,
 }
 
 JobPool::JobPool(std::size_t threads, std::vector<std::uint32_t> order, Work work)
-    : JobPool(threads, order, one_job_each(order.size()), std::move(work)) {}
+    : JobPool(threads, std::move(order), {}, std::move(work)) {}
 
 bool JobPool::work_one(std::size_t worker) {
   const std::size_t batch = next_batch_.fetch_add(1, std::memory_order_relaxed);

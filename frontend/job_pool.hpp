@@ -19,10 +19,11 @@ class JobPool {
 
   // Starts as many of the threads as the system lets it; see started().
   // batch_ends: where each batch of order ends, in increasing order, the
-  // last one order's size; one thread does the jobs of a batch one after
-  // the other. Without it each job is a batch.
+  // last one order's size (empty: each job a batch of its own); one
+  // thread does the jobs of a batch one after the other.
   JobPool(std::size_t threads, std::vector<std::uint32_t> order,
           std::vector<std::uint32_t> batch_ends, Work work);
+  // Each job a batch of its own.
   JobPool(std::size_t threads, std::vector<std::uint32_t> order, Work work);
   JobPool(const JobPool&) = delete;
   JobPool& operator=(const JobPool&) = delete;

@@ -275,6 +275,13 @@ class HeldRun : public WatchedRun {
     ::close(pipe_fd_);
     return running_->wait();
   }
+  // Stops the run with the signal while the pipe's input has not ended.
+  RunResult stop(int signal) {
+    ::kill(running_->pid(), signal);
+    RunResult result = running_->wait();
+    ::close(pipe_fd_);
+    return result;
+  }
   void replace_with_link(const std::string& name, const std::string& target) {
     std::filesystem::rename(folder / name, folder / (name + ".old"));
     folder.symlink(target, name);
@@ -376,8 +383,7 @@ TEST_P(StoppedAfterAFolderChange, RemovesTheTemporaryFromTheFolderItIsIn) {
   const std::vector<std::string> in_flight = temporaries_under(folder.path());
   ASSERT_EQ(in_flight.size(), 1U);
   EXPECT_EQ(std::filesystem::path(in_flight[0]).parent_path(), change.pipe_outputs);
-  ::kill(running_->pid(), SIGTERM);
-  const RunResult result = finish();
+  const RunResult result = stop(SIGTERM);
 
   EXPECT_EQ(result.status, 143) << result;
   EXPECT_EQ(temporaries_under(folder.path()), std::vector<std::string>{});

@@ -26,14 +26,6 @@ class CompletionFd {
   int fd_;
 };
 
-// Which results make the descriptor readable.
-enum class Wake {
-  every_result,  // each one, until taken: for a main thread that tells each file at once
-  last_result,   // only the last of the run, and from then on: for a main thread that
-                 // takes the others on its own clock, so that no worker wakes it (two
-                 // switches and three system calls) for every file
-};
-
 // Result is what a job ends in: a FileResult for convert, a picture's
 // message for render.
 template <class Result>
@@ -41,25 +33,30 @@ class Completions {
  public:
   using Done = std::pair<std::size_t, Result>;  // job, result
 
-  // jobs: how many results the run ends with.
-  Completions(std::size_t jobs, Wake wake) : jobs_(jobs), wake_(wake) {}
+  // jobs: how many results the run ends with. The descriptor becomes
+  // readable once wake_at results wait, and when the last one is added: a
+  // main thread that takes them on its own clock too needs no wake-up (two
+  // switches and three system calls) for every file, and what waits for it
+  // stays small.
+  Completions(std::size_t jobs, std::size_t wake_at) : jobs_(jobs), wake_at_(wake_at) {}
 
   // From a worker: the job is done.
   void add(std::size_t job, Result result) {
-    bool last = false;
+    bool wake = false;
     {
       const std::lock_guard lock(mutex_);
       waiting_.emplace_back(job, std::move(result));
-      last = ++added_ == jobs_;
+      ++added_;
+      wake = waiting_.size() == wake_at_ || added_ == jobs_;
     }
-    if (last || wake_ == Wake::every_result) ready_.post();
+    if (wake) ready_.post();
   }
-  // Readable as wake says.
   int fd() const { return ready_.fd(); }
   // From the main thread: the results added since the last call, in the
   // order they came. done is reused, so that nothing grows per call.
   void take(std::vector<Done>& done) {
-    if (wake_ == Wake::every_result) ready_.clear();
+    // Before the results are taken, so that one added after them wakes again.
+    ready_.clear();
     done.clear();
     const std::lock_guard lock(mutex_);
     done.swap(waiting_);
@@ -67,7 +64,7 @@ class Completions {
 
  private:
   const std::size_t jobs_;
-  const Wake wake_;
+  const std::size_t wake_at_;
   CompletionFd ready_;
   std::mutex mutex_;
   std::vector<Done> waiting_;

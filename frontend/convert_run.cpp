@@ -46,6 +46,9 @@ using Clock = std::chrono::steady_clock;
 namespace exit_status = system::exit_status;
 
 constexpr int progress_interval_ms = 100;
+// The files done that wake the main thread before its progress interval
+// is up, so that what waits for it to be told stays small.
+constexpr std::size_t results_a_wake = 64;
 // Inputs of this size and more start first, largest first, so that the
 // run does not end waiting for one large file started late. One worker
 // takes the inputs in their order, which keeps it in one folder as long as
@@ -201,7 +204,7 @@ class Run {
         report_(collection.inputs,
                 {.output_folder = options.output_folder, .show_skipped = options.verbose}, console_,
                 table),
-        completions_(collection.inputs.size(), Wake::last_result) {
+        completions_(collection.inputs.size(), results_a_wake) {
     for (std::size_t job = 0; job < collection.inputs.size(); ++job) {
       if (!collection.settled.contains(job)) bytes_total_ += collection.inputs[job].size;
     }
@@ -218,8 +221,8 @@ class Run {
   JobList job_list() const;
   void convert_one(std::size_t worker, std::size_t job);
   void take_completions();
-  // Waits up to timeout_ms for a signal or the last file, takes the files
-  // finished by then and draws the progress line; false when waiting failed.
+  // Waits up to timeout_ms for a signal or files done, takes the files
+  // done by then and draws the progress line; false when waiting failed.
   bool watch(const TerminationSignals& signals, Clock::time_point start, int timeout_ms);
   [[noreturn]] void stop(int signal);
 

@@ -33,19 +33,29 @@ class Completions {
  public:
   using Done = std::pair<std::size_t, Result>;  // job, result
 
+  // jobs: how many results the run ends with. The descriptor becomes
+  // readable once wake_at results wait, and when the last one is added: a
+  // main thread that takes them on its own clock too needs no wake-up (two
+  // switches and three system calls) for every file, and what waits for it
+  // stays small.
+  Completions(std::size_t jobs, std::size_t wake_at) : jobs_(jobs), wake_at_(wake_at) {}
+
   // From a worker: the job is done.
   void add(std::size_t job, Result result) {
+    bool wake = false;
     {
       const std::lock_guard lock(mutex_);
       waiting_.emplace_back(job, std::move(result));
+      ++added_;
+      wake = waiting_.size() == wake_at_ || added_ == jobs_;
     }
-    ready_.post();
+    if (wake) ready_.post();
   }
-  // Readable while results wait.
   int fd() const { return ready_.fd(); }
   // From the main thread: the results added since the last call, in the
   // order they came. done is reused, so that nothing grows per call.
   void take(std::vector<Done>& done) {
+    // Before the results are taken, so that one added after them wakes again.
     ready_.clear();
     done.clear();
     const std::lock_guard lock(mutex_);
@@ -53,9 +63,12 @@ class Completions {
   }
 
  private:
+  const std::size_t jobs_;
+  const std::size_t wake_at_;
   CompletionFd ready_;
   std::mutex mutex_;
   std::vector<Done> waiting_;
+  std::size_t added_ = 0;
 };
 
 }  // namespace ravlin::frontend

@@ -46,9 +46,47 @@ using Clock = std::chrono::steady_clock;
 namespace exit_status = system::exit_status;
 
 constexpr int progress_interval_ms = 100;
+// The files done that wake the main thread before its progress interval
+// is up, so that what waits for it to be told stays small.
+constexpr std::size_t results_a_wake = 64;
 // Inputs of this size and more start first, largest first, so that the
-// run does not end waiting for one large file started late.
+// run does not end waiting for one large file started late. One worker
+// takes the inputs in their order, which keeps it in one folder as long as
+// the inputs are.
 constexpr std::uint64_t early_size = std::uint64_t{256} * 1024;
+
+// The jobs in the order they start, cut into batches of inputs in one
+// folder, each done by one worker: workers that share a folder take turns
+// at its lock for every file they create and rename there.
+struct JobList {
+  std::vector<std::uint32_t> order;
+  std::vector<std::uint32_t> batch_ends;
+};
+
+// A batch holds at most largest_batch inputs, and few enough for every
+// worker to get batches_a_worker of them, so that the last batches of a
+// run are small enough to be shared out.
+constexpr std::size_t largest_batch = 32;
+constexpr std::size_t batches_a_worker = 4;
+
+bool same_folder(const Input& a, const Input& b) {
+  return *a.folder == *b.folder && folder_of(a.relative) == folder_of(b.relative);
+}
+
+// Appends jobs to list in batches of inputs in one folder, at most cap each.
+void append_batches(const std::vector<Input>& inputs, const std::vector<std::uint32_t>& jobs,
+                    std::size_t cap, JobList& list) {
+  std::size_t batch_start = 0;
+  for (std::size_t at = 0; at < jobs.size(); ++at) {
+    list.order.push_back(jobs[at]);
+    const bool last = at + 1 == jobs.size();
+    if (last || at + 1 - batch_start == cap ||
+        !same_folder(inputs[jobs[at]], inputs[jobs[at + 1]])) {
+      list.batch_ends.push_back(static_cast<std::uint32_t>(list.order.size()));
+      batch_start = at + 1;
+    }
+  }
+}
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -165,7 +203,8 @@ class Run {
         table_(table),
         report_(collection.inputs,
                 {.output_folder = options.output_folder, .show_skipped = options.verbose}, console_,
-                table) {
+                table),
+        completions_(collection.inputs.size(), results_a_wake) {
     for (std::size_t job = 0; job < collection.inputs.size(); ++job) {
       if (!collection.settled.contains(job)) bytes_total_ += collection.inputs[job].size;
     }
@@ -179,11 +218,11 @@ class Run {
     const std::size_t to_convert = collection_.inputs.size() - collection_.settled.size();
     return std::max<std::size_t>(1, std::min(options_.jobs, to_convert));
   }
-  std::vector<std::uint32_t> job_order() const;
+  JobList job_list() const;
   void convert_one(std::size_t worker, std::size_t job);
   void take_completions();
-  // Waits up to timeout_ms for a signal or finished files, takes them and
-  // draws the progress line; false when waiting failed.
+  // Waits up to timeout_ms for a signal or files done, takes the files
+  // done by then and draws the progress line; false when waiting failed.
   bool watch(const TerminationSignals& signals, Clock::time_point start, int timeout_ms);
   [[noreturn]] void stop(int signal);
 
@@ -204,20 +243,25 @@ class Run {
   Clock::time_point last_drawn_ = Clock::now();
 };
 
-std::vector<std::uint32_t> Run::job_order() const {
+JobList Run::job_list() const {
+  const bool one_worker = worker_count() == 1;
   std::vector<std::uint32_t> early;
-  std::vector<std::uint32_t> order;
-  order.reserve(collection_.inputs.size());
+  std::vector<std::uint32_t> rest;
+  rest.reserve(collection_.inputs.size());
   for (std::uint32_t job = 0; job < collection_.inputs.size(); ++job) {
-    const bool large =
-        collection_.inputs[job].size >= early_size && !collection_.settled.contains(job);
-    (large ? early : order).push_back(job);
+    const bool large = !one_worker && collection_.inputs[job].size >= early_size &&
+                       !collection_.settled.contains(job);
+    (large ? early : rest).push_back(job);
   }
   std::stable_sort(early.begin(), early.end(), [this](std::uint32_t a, std::uint32_t b) {
     return collection_.inputs[a].size > collection_.inputs[b].size;
   });
-  order.insert(order.begin(), early.begin(), early.end());
-  return order;
+  JobList list{.order = std::move(early), .batch_ends = {}};
+  for (std::uint32_t at = 1; at <= list.order.size(); ++at) list.batch_ends.push_back(at);
+  const std::size_t batch_cap = std::clamp<std::size_t>(
+      collection_.inputs.size() / (worker_count() * batches_a_worker), 1, largest_batch);
+  append_batches(collection_.inputs, rest, batch_cap, list);
+  return list;
 }
 
 void Run::convert_one(std::size_t worker, std::size_t job) {
@@ -256,7 +300,7 @@ bool Run::watch(const TerminationSignals& signals, Clock::time_point start, int 
   const TerminationSignals::Wakening woke = signals.wait_with(completions_.fd(), timeout_ms);
   if (woke.failed) return false;
   // The files done before the signal are told.
-  if (woke.ready) take_completions();
+  take_completions();
   if (woke.signal != 0) stop(woke.signal);
   if (Clock::now() - last_drawn_ >= std::chrono::milliseconds(progress_interval_ms)) {
     console_.progress({.files_done = files_done_,
@@ -278,7 +322,8 @@ const Totals& Run::convert_all(Clock::time_point start) {
   for (std::size_t worker = 0; worker < workers; ++worker) {
     conversions_.push_back(std::make_unique<FileConversion>(settings_, *temporaries_, worker));
   }
-  JobPool pool(workers, job_order(),
+  JobList jobs_to_do = job_list();
+  JobPool pool(workers, std::move(jobs_to_do.order), std::move(jobs_to_do.batch_ends),
                [this](std::size_t worker, std::size_t job) { convert_one(worker, job); });
   // With no thread to be had, this one converts, and watches between files.
   if (pool.started() == 0) {

@@ -159,22 +159,24 @@ int FileConversion::open_input_folder(const Input& input, std::string& failure) 
     failure = cant("open folder", shown_folder(input.path()), replaced_reason);
     return -1;
   }
-  return input_folder_.keep(input.folder, below, std::move(folder));
+  return input_folder_.keep(input.folder, below, std::move(folder), false);
 }
 
-int FileConversion::open_output_folder(const Input& input, int input_folder) {
-  if (settings_.output_folder.empty()) return input_folder;
+const KeptFolder* FileConversion::open_output_folder(const Input& input) {
+  if (settings_.output_folder.empty()) return &input_folder_;
   if (settings_.output_root < 0) {
     errno = ENOENT;  // a dry run into an output folder not made
-    return -1;
+    return nullptr;
   }
   const std::string_view below = folder_of(input.relative);
-  if (output_folder_.holds(&settings_, below)) return output_folder_.fd();
+  if (output_folder_.holds(&settings_, below)) return &output_folder_;
   output_folder_.forget();
+  bool made = false;
   system::FileDescriptor folder(
-      system::open_folder_below(settings_.output_root, below, !settings_.dry_run));
-  if (!folder.is_open()) return -1;
-  return output_folder_.keep(&settings_, below, std::move(folder));
+      system::open_folder_below(settings_.output_root, below, !settings_.dry_run, made));
+  if (!folder.is_open()) return nullptr;
+  output_folder_.keep(&settings_, below, std::move(folder), made);
+  return &output_folder_;
 }
 
 FileResult FileConversion::convert_file(const Input& input) {
@@ -194,7 +196,7 @@ FileResult FileConversion::convert_file(const Input& input) {
     }
     return failed(cant("open", path, errno));
   }
-  struct stat status {};
+  struct stat& status = input_status_;
   if (::fstat(source.get(), &status) != 0) return failed(cant("open", path, errno));
   if (S_ISDIR(status.st_mode)) return failed(cant("read", path, EISDIR));
   if (input.kind == InputKind::found && !S_ISREG(status.st_mode)) {
@@ -204,27 +206,38 @@ FileResult FileConversion::convert_file(const Input& input) {
       S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
 
   const std::string output = output_path(path, input.relative, settings_.output_folder);
-  const int output_folder = open_output_folder(input, folder);
-  if (output_folder < 0 && !(settings_.dry_run && errno == ENOENT)) {
+  const KeptFolder* output_folder = open_output_folder(input);
+  if (output_folder == nullptr && !(settings_.dry_run && errno == ENOENT)) {
     const int error = errno;
     return failed(error == ELOOP || error == ENOTDIR
                       ? cant("create folder", shown_folder(output), "not a folder, or a link")
                       : cant("create folder", shown_folder(output), error),
                   size);
   }
-  const std::string bbs(file_name_of(output));
-  struct stat existing {};
-  if (output_folder >= 0 &&
-      ::fstatat(output_folder, bbs.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-    // A link under the BBS name counts by what it leads to.
-    const bool reached =
-        !S_ISLNK(existing.st_mode) || ::fstatat(output_folder, bbs.c_str(), &existing, 0) == 0;
-    if (reached && system::same_file(status, existing)) {
-      return failed("refused: " + output + " is the input itself", size);
+  // A folder this run made holds no BBS file but what the run writes, and
+  // the rename that ends the conversion keeps one that appears meanwhile.
+  if (output_folder != nullptr && !output_folder->made()) {
+    if (std::optional<FileResult> result = existing_bbs_file(*output_folder, output, size)) {
+      return std::move(*result);
     }
-    if (!settings_.force) return skipped_existing(output, size);
   }
   return write_bbs_file(path, source.get(), size, output, output_folder);
+}
+
+std::optional<FileResult> FileConversion::existing_bbs_file(const KeptFolder& folder,
+                                                            const std::string& output,
+                                                            std::uint64_t input_bytes) const {
+  const std::string bbs(file_name_of(output));
+  struct stat existing {};
+  if (::fstatat(folder.fd(), bbs.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  // A link under the BBS name counts by what it leads to.
+  const bool reached =
+      !S_ISLNK(existing.st_mode) || ::fstatat(folder.fd(), bbs.c_str(), &existing, 0) == 0;
+  if (reached && system::same_file(input_status_, existing)) {
+    return failed("refused: " + output + " is the input itself", input_bytes);
+  }
+  if (!settings_.force) return skipped_existing(output, input_bytes);
+  return {};
 }
 
 std::string FileConversion::left_behind(const std::string& output, int removal_error) const {
@@ -235,10 +248,11 @@ std::string FileConversion::left_behind(const std::string& output, int removal_e
 }
 
 FileResult FileConversion::write_bbs_file(const std::string& path, int source, std::uint64_t size,
-                                          const std::string& output, int output_folder) {
+                                          const std::string& output,
+                                          const KeptFolder* output_folder) {
   const std::string_view bbs = file_name_of(output);
-  system::FileDescriptor target(settings_.dry_run ? -1
-                                                  : temporaries_.create(slot_, output_folder, bbs));
+  system::FileDescriptor target(
+      settings_.dry_run ? -1 : temporaries_.create(slot_, *output_folder, bbs));
   if (!settings_.dry_run && !target.is_open()) return failed(cant("create", output, errno), size);
   drain_.start(target.get());
 
@@ -270,8 +284,15 @@ FileResult FileConversion::write_bbs_file(const std::string& path, int source, s
   switch (temporaries_.commit(slot_, bbs, settings_.force, error, removal_error)) {
     case Commit::done: return converted(input_bytes);
     case Commit::exists:
-      if (removal_error == 0) return skipped_existing(output, input_bytes);
-      break;
+      if (removal_error != 0) break;
+      // Not looked for before, in a folder the run made.
+      if (output_folder->made()) {
+        if (std::optional<FileResult> result =
+                existing_bbs_file(*output_folder, output, input_bytes)) {
+          return std::move(*result);
+        }
+      }
+      return skipped_existing(output, input_bytes);
     case Commit::failed: break;
   }
   return failed(cant("create", output, error) + left_behind(output, removal_error), input_bytes);

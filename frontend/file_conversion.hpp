@@ -2,6 +2,8 @@
 // buffers of one worker thread.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -44,11 +46,16 @@ class FileConversion {
   FileResult convert_file(const Input& input);
   // The folder of a file input, or -1 with failure set.
   int open_input_folder(const Input& input, std::string& failure);
-  // The folder of its BBS file, made when missing unless a dry run; -1
-  // with errno set when it is not there.
-  int open_output_folder(const Input& input, int input_folder);
+  // The folder of its BBS file, kept, made when missing unless a dry run;
+  // null with errno set when it is not there.
+  const KeptFolder* open_output_folder(const Input& input);
+  // output_folder: null only in a dry run.
   FileResult write_bbs_file(const std::string& path, int source, std::uint64_t size,
-                            const std::string& output, int output_folder);
+                            const std::string& output, const KeptFolder* output_folder);
+  // What an existing file under the BBS name in folder settles: the
+  // input itself is refused; another file skips the input unless --force.
+  std::optional<FileResult> existing_bbs_file(const KeptFolder& folder, const std::string& output,
+                                              std::uint64_t input_bytes) const;
   // What a failure adds when the temporary could not be removed.
   std::string left_behind(const std::string& output, int removal_error) const;
   // Converts everything from source into the sink, counting the bytes read
@@ -69,6 +76,7 @@ class FileConversion {
   std::uint64_t dropped_ = 0;
   std::uint64_t lost_ = 0;
   std::string dropped_kinds_;
+  struct stat input_status_ {};  // of the file being converted
   KeptFolder input_folder_;
   KeptFolder output_folder_;
   std::optional<ScreenCheck> check_;  // --verify, for the file being converted

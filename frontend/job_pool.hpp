@@ -1,5 +1,5 @@
-// A fixed number of threads that share a list of jobs: each thread takes
-// the next job of the list when it is done with one.
+// A fixed number of threads that share a list of jobs cut into batches:
+// each thread takes the next batch of the list when it is done with one.
 #pragma once
 
 #include <atomic>
@@ -18,6 +18,12 @@ class JobPool {
   using Work = std::function<void(std::size_t worker, std::size_t job)>;
 
   // Starts as many of the threads as the system lets it; see started().
+  // batch_ends: where each batch of order ends, in increasing order, the
+  // last one order's size (empty: each job a batch of its own); one
+  // thread does the jobs of a batch one after the other.
+  JobPool(std::size_t threads, std::vector<std::uint32_t> order,
+          std::vector<std::uint32_t> batch_ends, Work work);
+  // Each job a batch of its own.
   JobPool(std::size_t threads, std::vector<std::uint32_t> order, Work work);
   JobPool(const JobPool&) = delete;
   JobPool& operator=(const JobPool&) = delete;
@@ -26,8 +32,8 @@ class JobPool {
   // The threads that could be started, numbered 0 to started() - 1.
   std::size_t started() const { return threads_.size(); }
 
-  // Runs the next job on the calling thread as worker `worker`, which no
-  // started thread may be; false when no job was left. For a pool that
+  // Runs the next batch on the calling thread as worker `worker`, which no
+  // started thread may be; false when no batch was left. For a pool that
   // could start no thread.
   bool work_one(std::size_t worker);
 
@@ -39,8 +45,9 @@ class JobPool {
   void run_worker(std::size_t worker);
 
   const std::vector<std::uint32_t> order_;
+  const std::vector<std::uint32_t> batch_ends_;
   const Work work_;
-  std::atomic<std::size_t> next_job_{0};
+  std::atomic<std::size_t> next_batch_{0};
   std::vector<std::jthread> threads_;
 };
 

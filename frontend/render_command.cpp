@@ -190,6 +190,7 @@ class RenderRun {
         workers_(workers),
         temporaries_(workers),
         renderer_(options, temporaries_, workers),
+        completions_(collection.inputs.size(), 1),  // each message told at once
         waiting_(collection.inputs.size()) {}
 
   // Returns the exit status once every file is told.

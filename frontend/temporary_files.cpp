@@ -50,14 +50,27 @@ TemporaryFiles::~TemporaryFiles() {
   }
 }
 
-int TemporaryFiles::create(std::size_t slot_number, int folder, std::string_view final_name) {
+int TemporaryFiles::create(std::size_t slot, int folder, std::string_view final_name) {
+  return create_in(slot, folder, 0, final_name);
+}
+
+int TemporaryFiles::create(std::size_t slot, const KeptFolder& folder,
+                           std::string_view final_name) {
+  return create_in(slot, folder.fd(), folder.serial(), final_name);
+}
+
+int TemporaryFiles::create_in(std::size_t slot_number, int folder, std::uint64_t kept_serial,
+                              std::string_view final_name) {
   Slot& slot = slots_[slot_number];
   if (!enter(slot)) {
     errno = EINTR;
     return -1;
   }
-  if (slot.folder >= 0) ::close(slot.folder);
-  slot.folder = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (kept_serial == 0 || kept_serial != slot.kept_serial) {
+    if (slot.folder >= 0) ::close(slot.folder);
+    slot.folder = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    slot.kept_serial = slot.folder >= 0 ? kept_serial : 0;
+  }
   int fd = -1;
   for (int attempt = 0; attempt < attempts && fd < 0 && slot.folder >= 0; ++attempt) {
     const std::string tag = process_id_ + "-" + std::to_string(next_tag_++);

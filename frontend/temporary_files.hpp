@@ -13,9 +13,12 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "frontend/kept_folder.hpp"
 
 namespace ravlin::frontend {
 
@@ -33,6 +36,9 @@ class TemporaryFiles {
   // descriptor, or -1 with errno set; -1 with EINTR once remove_all() has
   // run. The slot keeps a descriptor of folder of its own.
   int create(std::size_t slot, int folder, std::string_view final_name);
+  // The same in a folder kept: the slot's descriptor of it is made again
+  // only when the folder kept is not the one of the slot's last temporary.
+  int create(std::size_t slot, const KeptFolder& folder, std::string_view final_name);
 
   // Gives the slot's closed temporary its final name. Unless replace, an
   // existing file under final_name is left alone (Commit::exists); on
@@ -57,12 +63,16 @@ class TemporaryFiles {
   struct Slot {
     std::string name;               // written by its worker only while not live
     int folder = -1;                // the folder name is in; changed only while not live
+    std::uint64_t kept_serial = 0;  // of the KeptFolder folder copies, or 0
     std::atomic<bool> busy{false};  // its worker is creating, renaming or removing
     std::atomic<bool> live{false};  // a temporary stands under path
   };
 
   // Marks the slot busy unless the registry is closed.
   bool enter(Slot& slot);
+  // create() of folder, the KeptFolder of kept_serial or (0) any folder.
+  int create_in(std::size_t slot, int folder, std::uint64_t kept_serial,
+                std::string_view final_name);
   // Removes the live temporary of a busy slot: 0, or the error number.
   static int remove(Slot& slot);
 

@@ -16,5 +16,8 @@ int make_folders(const std::string& folder);
 // folders are made (0777 less the umask) when make. The new descriptor,
 // or -1 with errno set: ELOOP or ENOTDIR where a name is not a folder.
 int open_folder_below(int base, std::string_view below, bool make);
+// The same, telling in made whether this call made the folder reached,
+// which was then empty.
+int open_folder_below(int base, std::string_view below, bool make, bool& made);
 
 }  // namespace ravlin::system

@@ -229,6 +229,65 @@ TEST_F(Collection, DryRunWritesNothingAndReportsWhatARunWould) {
   EXPECT_EQ(read_report(text_of("real.tsv")).size(), 7U);  // the header and six files
 }
 
+// A collection over several folders, with a file that fails after the
+// worker changed folders and a large file, which starts before the files
+// of the folders before it when there is more than one worker. Every BBS
+// file lands in its own folder, and the failed file leaves neither a BBS
+// file nor a temporary in its folder.
+struct FolderRunCase {
+  const char* label;
+  std::vector<std::string> options;
+  const char* outputs;  // the folder the tree of BBS files is under
+};
+
+const FolderRunCase folder_run_cases[] = {
+    {"OneWorkerUnderAnOutputFolder", {"-j", "1", "-o", "out"}, "out/"},
+    {"TwoWorkersUnderAnOutputFolder", {"-j", "2", "-o", "out"}, "out/"},
+    {"OneWorkerBesideTheInputs", {"-j", "1"}, "art/"},
+    {"TwoWorkersBesideTheInputs", {"-j", "2"}, "art/"},
+};
+
+class FolderRuns : public RavlinTest, public ::testing::WithParamInterface<FolderRunCase> {};
+
+TEST_P(FolderRuns, EveryFileInItsOwnFolderAndAFailureLeavesNothing) {
+  const FolderRunCase& run = GetParam();
+  const std::vector<std::pair<std::string, Bytes>> good = {
+      {"TOP", art_screen(11, 3000)},         {"a/A1", art_screen(12, 5000)},
+      {"a/A2", art_screen(13, 4000)},        {"b/B2", art_screen(14, 6000)},
+      {"c/C1", art_screen(15, 2000)},        {"c/LARGE", art_screen(16, 400'000)},
+      {"c/deeper/D1", art_screen(17, 3000)},
+  };
+  for (const auto& [name, screen] : good) folder.write("art/" + name + ".ans", screen);
+  // More than the output buffer before the error, so that part of its
+  // temporary was written.
+  folder.write("art/b/B1.ans", art_screen(18, 300'000) + from_text("\r\nESC\x1B[?7h rest\r\n"));
+  const std::vector<std::string> before = entries_under(folder.path());
+
+  std::vector<std::string> args{"convert", "-e", "1.2", "-q"};
+  args.insert(args.end(), run.options.begin(), run.options.end());
+  args.emplace_back("art");
+  const RunResult result = ravlin(args);
+
+  EXPECT_EQ(result.status, 1) << result;
+  EXPECT_TRUE(result.err.starts_with("ravlin: art/b/B1.ans: failed: ")) << result.err;
+  std::vector<std::string> expected = before;
+  const std::string outputs = run.outputs;
+  if (outputs == "out/") {
+    for (const char* made : {"out/", "out/a/", "out/b/", "out/c/", "out/c/deeper/"}) {
+      expected.emplace_back(made);
+    }
+  }
+  for (const auto& [name, screen] : good) {
+    const std::string bbs = outputs + name + ".Bbs";
+    expected.push_back(bbs);
+    EXPECT_TRUE(holds(folder, bbs, convert_with_classic(classic_1_2, screen).bbs)) << bbs;
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries_under(folder.path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(, FolderRuns, ::testing::ValuesIn(folder_run_cases), label_name);
+
 TEST_F(Collection, EmptyFolderConvertsNothing) {
   folder.make_folder("empty");
 

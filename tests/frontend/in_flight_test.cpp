@@ -275,6 +275,13 @@ class HeldRun : public WatchedRun {
     ::close(pipe_fd_);
     return running_->wait();
   }
+  // Stops the run with the signal while the pipe's input has not ended.
+  RunResult stop(int signal) {
+    ::kill(running_->pid(), signal);
+    RunResult result = running_->wait();
+    ::close(pipe_fd_);
+    return result;
+  }
   void replace_with_link(const std::string& name, const std::string& target) {
     std::filesystem::rename(folder / name, folder / (name + ".old"));
     folder.symlink(target, name);
@@ -344,6 +351,52 @@ TEST_P(SwappedFolder, AfterTheWalkIsNeverFollowed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, SwappedFolder, ::testing::ValuesIn(swap_cases), label_name);
+
+// A signal while the worker converts the pipe, given after a folder of
+// art: its temporary is in another folder than those of the files before
+// it, and it is removed from there.
+struct ChangedFolderCase {
+  const char* label;
+  std::vector<std::string> output_options;
+  const char* outputs;       // the folder the art's BBS files are under
+  const char* pipe_outputs;  // the folder the pipe's BBS file goes to
+};
+
+const ChangedFolderCase changed_folder_cases[] = {
+    {"BesideTheInputs", {}, "art/", ""},
+    {"UnderAnOutputFolder", {"-o", "out"}, "out/", "out"},
+};
+
+class StoppedAfterAFolderChange : public HeldRun,
+                                  public ::testing::WithParamInterface<ChangedFolderCase> {};
+
+TEST_P(StoppedAfterAFolderChange, RemovesTheTemporaryFromTheFolderItIsIn) {
+  const ChangedFolderCase& change = GetParam();
+  const std::vector<std::string> converted = {"a/A", "a/B", "b/C"};
+  for (std::size_t i = 0; i < converted.size(); ++i) {
+    folder.write("art/" + converted[i] + ".ans", art_screen(80 + i, 3000));
+  }
+  std::vector<std::string> args{"convert", "-e", "1.2", "-j", "1"};
+  args.insert(args.end(), change.output_options.begin(), change.output_options.end());
+  args.insert(args.end(), {"art", "PIPE.ans"});
+  start(args);
+  const std::vector<std::string> in_flight = temporaries_under(folder.path());
+  ASSERT_EQ(in_flight.size(), 1U);
+  EXPECT_EQ(std::filesystem::path(in_flight[0]).parent_path(), change.pipe_outputs);
+  const RunResult result = stop(SIGTERM);
+
+  EXPECT_EQ(result.status, 143) << result;
+  EXPECT_EQ(temporaries_under(folder.path()), std::vector<std::string>{});
+  EXPECT_FALSE(folder.read(std::filesystem::path(change.pipe_outputs) / "PIPE.Bbs"));
+  for (std::size_t i = 0; i < converted.size(); ++i) {
+    const std::string bbs = change.outputs + converted[i] + ".Bbs";
+    EXPECT_TRUE(holds(folder, bbs, convert_with_classic(classic_1_2, art_screen(80 + i, 3000)).bbs))
+        << bbs;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, StoppedAfterAFolderChange, ::testing::ValuesIn(changed_folder_cases),
+                         label_name);
 
 // The rename fails (the BBS name is a folder that is not empty) and so
 // does the clean-up (the temporary was replaced by a folder meanwhile):

@@ -4,7 +4,9 @@
 // or ';') are. The scan for the next position needing a decision and the
 // reading of a plain control sequence then work on the masks, a few
 // instructions each, instead of loading and comparing bytes anew for every
-// literal span and every sequence.
+// literal span and every sequence. A read that ends at a line feed can be
+// found while it is classified: the line feeds are classified too, and
+// the read ends with the word that holds the first.
 #pragma once
 
 #include <bit>
@@ -36,6 +38,12 @@ class ReadMasks {
   // and outlive the queries about it.
   void classify(std::span<const std::uint8_t> read);
 
+  // Classifies the read that starts at bytes: up to and including the
+  // first line feed, at most limit bytes (limit > 0); returns its size.
+  // bytes must be readable for limit + reach bytes, and outlive the
+  // queries about the read.
+  std::size_t classify_line(const std::uint8_t* bytes, std::size_t limit);
+
   // The first position from at on (at < the read's size) where the read
   // holds an input code or the first of five equal bytes; the read's size
   // when there is none. The same as find_attention.
@@ -50,6 +58,7 @@ class ReadMasks {
   }
 
   // The read classified.
+  std::span<const std::uint8_t> read() const { return {bytes_, size_}; }
   const std::uint8_t* bytes() const { return bytes_; }
   std::size_t size() const { return size_; }
 
@@ -89,7 +98,13 @@ class ReadMasks {
     return static_cast<std::uint32_t>(joined & lanes);
   }
 
+  void make_room(std::size_t words);
   void classify_words();
+  // Classifies the read's word, and returns where its line feeds are.
+  std::uint64_t classify_word(std::size_t word);
+  // Clears what lies past the read's end in its last word, and marks the runs.
+  void finish_masks();
+  void mark_word_runs(std::size_t word);
   void mark_runs();
 
   const std::uint8_t* bytes_ = nullptr;

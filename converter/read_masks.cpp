@@ -3,6 +3,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(RAVLIN_WIDE_VECTORS)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 
@@ -21,7 +24,20 @@ constexpr std::uint64_t low_bits(std::size_t count) {
   return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
 
+bool has_wide_vectors() {
+#if defined(RAVLIN_WIDE_VECTORS)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
 }  // namespace
+
+ReadMasks::ReadMasks() : wide_(has_wide_vectors()) {}
+
+ReadMasks::ReadMasks(bool wide_vectors) : wide_(wide_vectors && has_wide_vectors()) {}
 
 #if defined(__SSE2__)
 
@@ -119,6 +135,9 @@ void ReadMasks::classify(std::span<const std::uint8_t> read) {
 // same loop. A read that the limit ends, where a run may go on past it, is
 // classified again as a whole.
 std::size_t ReadMasks::classify_line(const std::uint8_t* bytes, std::size_t limit) {
+#if defined(RAVLIN_WIDE_VECTORS)
+  if (wide_) return classify_line_wide(bytes, limit);
+#endif
   bytes_ = bytes;
   const std::size_t most = (limit + bits - 1) / bits;
   make_room(most + padding);
@@ -142,6 +161,77 @@ std::size_t ReadMasks::classify_line(const std::uint8_t* bytes, std::size_t limi
   mark_word_runs(last);
   return size_;
 }
+
+#if defined(RAVLIN_WIDE_VECTORS)
+
+// The 32 positions of a vector where it holds 0xFF.
+[[gnu::target("avx2")]] inline std::uint64_t wide_mask(__m256i m) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(m)));
+}
+
+[[gnu::always_inline]] inline std::uint64_t ReadMasks::classify_word_wide(std::size_t word) {
+  constexpr std::size_t lanes = 32;
+  const __m256i escape_or_end = _mm256_set1_epi8(static_cast<char>(input::escape));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i one = _mm256_set1_epi8(1);
+  const __m256i digit_zero = _mm256_set1_epi8('0');
+  const __m256i nine = _mm256_set1_epi8(9);
+  const __m256i separator = _mm256_set1_epi8(static_cast<char>(plain::separator));
+  const __m256i line_feed = _mm256_set1_epi8(static_cast<char>(input::line_feed));
+  std::uint64_t codes = 0;
+  std::uint64_t equal = 0;
+  std::uint64_t digits = 0;
+  std::uint64_t parameters = 0;
+  std::uint64_t line_feeds = 0;
+  for (std::size_t lane = 0; lane < bits; lane += lanes) {
+    const std::uint8_t* const p = bytes_ + word * bits + lane;
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+    const __m256i code = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v, one), escape_or_end),
+                                         _mm256_cmpeq_epi8(v, zero));
+    const __m256i from_zero = _mm256_sub_epi8(v, digit_zero);
+    const __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(from_zero, nine), from_zero);
+    const __m256i parameter = _mm256_or_si256(digit, _mm256_cmpeq_epi8(v, separator));
+    codes |= wide_mask(code) << lane;
+    equal |= wide_mask(_mm256_cmpeq_epi8(v, next)) << lane;
+    digits |= wide_mask(digit) << lane;
+    parameters |= wide_mask(parameter) << lane;
+    line_feeds |= wide_mask(_mm256_cmpeq_epi8(v, line_feed)) << lane;
+  }
+  attention_[word] = codes;
+  digits_[word] = digits;
+  parameters_[word] = parameters;
+  equal_[word] = equal;
+  return line_feeds;
+}
+
+// classify_line and classify_word with 32 positions a vector.
+std::size_t ReadMasks::classify_line_wide(const std::uint8_t* bytes, std::size_t limit) {
+  bytes_ = bytes;
+  const std::size_t most = (limit + bits - 1) / bits;
+  make_room(most + padding);
+  std::uint64_t line_feeds = classify_word_wide(0);
+  std::size_t word = 1;
+  while (line_feeds == 0 && word < most) {
+    line_feeds = classify_word_wide(word);
+    mark_word_runs(word - 1);
+    ++word;
+  }
+  const std::size_t last = word - 1;
+  const std::size_t in_last = static_cast<std::size_t>(std::countr_zero(line_feeds)) + 1;
+  if (line_feeds == 0 || last * bits + in_last > limit) {
+    classify({bytes, limit});
+    return limit;
+  }
+  size_ = last * bits + in_last;
+  used_ = word;
+  attention_[last] &= low_bits(in_last);
+  equal_[last] &= low_bits(in_last - 1);
+  mark_word_runs(last);
+  return size_;
+}
+
+#endif
 
 void ReadMasks::make_room(std::size_t words) {
   if (capacity_ >= words) return;

@@ -18,6 +18,10 @@
 
 #include "converter/plain_sequence.hpp"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define RAVLIN_WIDE_VECTORS 1
+#endif
+
 namespace ravlin::converter {
 
 class ReadMasks {
@@ -25,7 +29,10 @@ class ReadMasks {
   // The bytes past the read's end that classifying it may load.
   static constexpr std::size_t reach = 64;
 
-  ReadMasks() = default;
+  // Classifies with the widest vectors the processor has (AVX2 or SSE2 on
+  // x86-64), or, when wide_vectors is false, never with more than SSE2.
+  ReadMasks();
+  explicit ReadMasks(bool wide_vectors);
   // The masks point into their own storage: moved along with it, never
   // shared by a copy.
   ReadMasks(const ReadMasks&) = delete;
@@ -106,6 +113,13 @@ class ReadMasks {
   void finish_masks();
   void mark_word_runs(std::size_t word);
   void mark_runs();
+#if defined(RAVLIN_WIDE_VECTORS)
+  [[gnu::target("avx2")]] std::size_t classify_line_wide(const std::uint8_t* bytes,
+                                                         std::size_t limit);
+  [[gnu::target("avx2")]] std::uint64_t classify_word_wide(std::size_t word);
+#endif
+
+  bool wide_ = false;  // AVX2 for the reads found as they are classified
 
   const std::uint8_t* bytes_ = nullptr;
   std::size_t size_ = 0;

@@ -324,10 +324,7 @@ std::vector<std::string> line_texts() {
   return texts;
 }
 
-// A read found as it is classified is the reader's, with the masks the
-// read classified on its own has, whatever the bytes past its end.
-TEST(ReadMasks, ClassifyALineAsTheReaderCutsIt) {
-  ReadMasks masks;
+void classify_lines_as_the_reader_cuts_them(ReadMasks& masks) {
   for (const std::size_t limit : {std::size_t{255}, std::size_t{1023}}) {
     for (const std::string& text : line_texts()) {
       const std::vector<std::uint8_t> buffer = padded(text, 'x');
@@ -350,6 +347,17 @@ TEST(ReadMasks, ClassifyALineAsTheReaderCutsIt) {
         }
       }
     }
+  }
+}
+
+// A read found as it is classified is the reader's, with the masks the
+// read classified on its own has, whatever the bytes past its end: with
+// SSE2 at most, and with the widest vectors the processor has.
+TEST(ReadMasks, ClassifyALineAsTheReaderCutsIt) {
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "the widest vectors" : "SSE2 at most");
+    ReadMasks masks(wide);
+    classify_lines_as_the_reader_cuts_them(masks);
   }
 }
 

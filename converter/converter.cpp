@@ -23,7 +23,8 @@ struct Converter::Stages {
 
   bool feed_reads(std::span<const std::uint8_t> bytes) {
     if (faithful) return faithful->feed(bytes);
-    return reads.feed(bytes, [this](const ReadMasks& read) { return edition.take_read(read); });
+    return reads.feed(
+        bytes, [this](std::span<const std::uint8_t> read) { return edition.take_read(read); });
   }
 
   bool feed(std::span<const std::uint8_t> bytes) {
@@ -43,12 +44,13 @@ struct Converter::Stages {
       return true;
     }
     if (reads.holds_read()) {
-      if (!reads.finish([this](const ReadMasks& read) { return edition.take_read(read); })) {
+      if (!reads.finish(
+              [this](std::span<const std::uint8_t> read) { return edition.take_read(read); })) {
         return false;
       }
     } else {
       // A reader that stopped at a line end tries once more and finds nothing.
-      edition.take_read(ReadMasks{});
+      edition.take_read({});
     }
     edition.finish();
     return true;

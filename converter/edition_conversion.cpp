@@ -66,9 +66,7 @@ EditionConversion::EditionConversion(const EditionProfile& profile, ByteSink& si
       tokenizer_(tokenizer_settings(lenient_)),
       translator_(profile, sink) {}
 
-bool EditionConversion::take_read(const ReadMasks& masks) {
-  const std::span<const std::uint8_t> read = masks.read();
-  masks_ = &masks;
+bool EditionConversion::take_read(std::span<const std::uint8_t> read) {
   ++reads_;
   if (std::exchange(escape_ended_read_, false)) {
     if (const std::size_t orphaned = orphaned_sequence_length(read); orphaned > 0) {
@@ -85,6 +83,7 @@ void EditionConversion::finish() {
 }
 
 EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std::uint8_t> read) {
+  masks_.classify(read);
   std::size_t at = 0;
   if (tokenizer_.unfinished()) {  // lenient: a sequence the last read cut off goes on
     std::size_t resumed = 0;
@@ -93,7 +92,7 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
   }
   while (at < read.size()) {
     // Everything up to the next byte that needs a decision is a literal.
-    const std::size_t next = masks_->next_attention(at);
+    const std::size_t next = masks_.next_attention(at);
     sink_.write_over(read.data() + at, next - at);
     if (next == read.size()) break;
     const std::uint8_t b = read[next];
@@ -115,7 +114,7 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
 
 std::size_t EditionConversion::parse_escape(std::span<const std::uint8_t> read, std::size_t esc) {
   // Most sequences of art are short SGR sequences, met again and again.
-  const SgrKey sgr = SgrKey::at(*masks_, esc);
+  const SgrKey sgr = SgrKey::at(masks_, esc);
   if (sgr.word != 0) {
     if (const SgrFunction* known = sgr_memo_.find(sgr.word)) {
       translator_.write_rendition(known->from(translator_.start_rendition().attribute));
@@ -123,7 +122,7 @@ std::size_t EditionConversion::parse_escape(std::span<const std::uint8_t> read, 
     }
   }
   PlainSequence plain;
-  if (masks_->read_plain_sequence(esc, plain)) {
+  if (masks_.read_plain_sequence(esc, plain)) {
     if (plain.final_byte == sgr::final_byte) {
       const std::span<const std::int16_t> numbers{plain.numbers.data(), plain.count};
       if (sgr.word != 0) {

@@ -24,11 +24,10 @@ class EditionConversion {
  public:
   EditionConversion(const EditionProfile& profile, ByteSink& sink);
 
-  // Counts the read selected in masks and converts it; false at the
-  // end-of-input byte. The read must be readable for
-  // ReadCutter::readable_past_end bytes past its end, and masks must
-  // outlive the conversion of the read. Throws ParseError.
-  bool take_read(const ReadMasks& masks);
+  // Counts the read and converts it; false at the end-of-input byte.
+  // The read must be readable for ReadCutter::readable_past_end bytes past
+  // its end. Throws ParseError.
+  bool take_read(std::span<const std::uint8_t> read);
   // The input has ended (after its last read).
   void finish();
 
@@ -62,7 +61,7 @@ class EditionConversion {
   SequenceTokenizer tokenizer_;
   EditionTranslator translator_;
   SgrMemo sgr_memo_;
-  const ReadMasks* masks_ = nullptr;  // of the read being converted
+  ReadMasks masks_;  // of the read being converted
   std::uint64_t reads_ = 0;
   DroppedTally dropped_;
   std::uint64_t lost_ = 0;

@@ -2,12 +2,6 @@
 // the input one line at a time would: up to and including a line feed, at
 // most one read's size.
 //
-// Each read is passed on with its masks (ReadMasks). Where a whole read and
-// the bytes classifying it loads past its end are within the bytes fed, the
-// read's end is found as it is classified, from the masks of its line
-// feeds; a read among the last bytes fed, or one crossing the pieces fed,
-// is found by a search for its line feed and then classified.
-//
 // Every read it passes on can be read for readable_past_end bytes past its
 // end (those bytes are not the read's), so that a scan of the read may load
 // whole vectors: a read within the last of the fed bytes is passed on from a
@@ -23,7 +17,6 @@
 #include <utility>
 
 #include "converter/input_codes.hpp"
-#include "converter/read_masks.hpp"
 
 namespace ravlin::converter {
 
@@ -37,10 +30,9 @@ class ReadCutter {
         // uninitialised memory.
         pending_(std::make_unique<std::uint8_t[]>(read_size + readable_past_end)) {}
 
-  // pass(masks) takes each complete read, in order, with its masks
-  // (masks.read() is the read), and returns false to stop; feed then
-  // returns false too. A read cut short by the end of the bytes waits for
-  // the next.
+  // pass(read) takes each complete read, in order, and returns false to
+  // stop; feed then returns false too. A read cut short by the end of the
+  // bytes waits for the next.
   template <typename Pass>
   bool feed(std::span<const std::uint8_t> bytes, Pass pass) {
     const std::uint8_t* next = bytes.data();
@@ -55,14 +47,7 @@ class ReadCutter {
       left -= take;
       if (!complete) return true;
       const std::size_t size = std::exchange(pending_size_, 0);
-      if (!pass(classified({pending_.get(), size}))) return false;
-    }
-    static_assert(ReadMasks::reach <= readable_past_end);
-    while (left >= read_size_ + readable_past_end) {
-      const std::size_t take = masks_.classify_line(next, read_size_);
-      if (!pass(std::as_const(masks_))) return false;
-      next += take;
-      left -= take;
+      if (!pass(std::span<const std::uint8_t>(pending_.get(), size))) return false;
     }
     while (left > 0) {
       const std::size_t take = complete_read(next, left, read_size_);
@@ -71,7 +56,7 @@ class ReadCutter {
         pending_size_ = left;
         return true;
       }
-      if (!pass(classified(readable_read(next, take, left)))) return false;
+      if (!pass(readable_read(next, take, left))) return false;
       next += take;
       left -= take;
     }
@@ -83,17 +68,12 @@ class ReadCutter {
   bool finish(Pass pass) {
     if (pending_size_ == 0) return true;
     const std::size_t size = std::exchange(pending_size_, 0);
-    return pass(classified({pending_.get(), size}));
+    return pass(std::span<const std::uint8_t>(pending_.get(), size));
   }
 
   bool holds_read() const { return pending_size_ > 0; }
 
  private:
-  const ReadMasks& classified(std::span<const std::uint8_t> read) {
-    masks_.classify(read);
-    return masks_;
-  }
-
   // The read of size bytes at bytes, of the available left, where it can
   // be read for readable_past_end bytes more.
   std::span<const std::uint8_t> readable_read(const std::uint8_t* bytes, std::size_t size,
@@ -117,7 +97,6 @@ class ReadCutter {
   std::size_t read_size_;
   std::unique_ptr<std::uint8_t[]> pending_;
   std::size_t pending_size_ = 0;
-  ReadMasks masks_;  // of the read last passed on
 };
 
 }  // namespace ravlin::converter

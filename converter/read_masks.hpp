@@ -4,9 +4,7 @@
 // or ';') are. The scan for the next position needing a decision and the
 // reading of a plain control sequence then work on the masks, a few
 // instructions each, instead of loading and comparing bytes anew for every
-// literal span and every sequence. A read that ends at a line feed can be
-// found while it is classified: the line feeds are classified too, and
-// the read ends with the word that holds the first.
+// literal span and every sequence.
 #pragma once
 
 #include <bit>
@@ -18,10 +16,6 @@
 
 #include "converter/plain_sequence.hpp"
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define RAVLIN_WIDE_VECTORS 1
-#endif
-
 namespace ravlin::converter {
 
 class ReadMasks {
@@ -29,10 +23,7 @@ class ReadMasks {
   // The bytes past the read's end that classifying it may load.
   static constexpr std::size_t reach = 64;
 
-  // Classifies with the widest vectors the processor has (AVX2 or SSE2 on
-  // x86-64), or, when wide_vectors is false, never with more than SSE2.
-  ReadMasks();
-  explicit ReadMasks(bool wide_vectors);
+  ReadMasks() = default;
   // The masks point into their own storage: moved along with it, never
   // shared by a copy.
   ReadMasks(const ReadMasks&) = delete;
@@ -44,12 +35,6 @@ class ReadMasks {
   // Classifies read, which must be readable for reach bytes past its end
   // and outlive the queries about it.
   void classify(std::span<const std::uint8_t> read);
-
-  // Classifies the read that starts at bytes: up to and including the
-  // first line feed, at most limit bytes (limit > 0); returns its size.
-  // bytes must be readable for limit + reach bytes, and outlive the
-  // queries about the read.
-  std::size_t classify_line(const std::uint8_t* bytes, std::size_t limit);
 
   // The first position from at on (at < the read's size) where the read
   // holds an input code or the first of five equal bytes; the read's size
@@ -65,7 +50,6 @@ class ReadMasks {
   }
 
   // The read classified.
-  std::span<const std::uint8_t> read() const { return {bytes_, size_}; }
   const std::uint8_t* bytes() const { return bytes_; }
   std::size_t size() const { return size_; }
 
@@ -105,21 +89,8 @@ class ReadMasks {
     return static_cast<std::uint32_t>(joined & lanes);
   }
 
-  void make_room(std::size_t words);
   void classify_words();
-  // Classifies the read's word, and returns where its line feeds are.
-  std::uint64_t classify_word(std::size_t word);
-  // Clears what lies past the read's end in its last word, and marks the runs.
-  void finish_masks();
-  void mark_word_runs(std::size_t word);
   void mark_runs();
-#if defined(RAVLIN_WIDE_VECTORS)
-  [[gnu::target("avx2")]] std::size_t classify_line_wide(const std::uint8_t* bytes,
-                                                         std::size_t limit);
-  [[gnu::target("avx2")]] std::uint64_t classify_word_wide(std::size_t word);
-#endif
-
-  bool wide_ = false;  // AVX2 for the reads found as they are classified
 
   const std::uint8_t* bytes_ = nullptr;
   std::size_t size_ = 0;

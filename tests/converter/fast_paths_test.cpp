@@ -1,8 +1,7 @@
 // The one-go reading of plain control sequences, the masks of a whole read
-// (and of one found as it is classified) and the remembered SGR sequences
-// against their plain counterparts: the sequence tokenizer, the
-// byte-at-a-time scan, cut and reader, and the SGR numbers applied one by
-// one, at every position of bytes chosen to put
+// and the remembered SGR sequences against their plain counterparts: the
+// sequence tokenizer, the byte-at-a-time scan and reader, and the SGR
+// numbers applied one by one, at every position of bytes chosen to put
 // input codes, runs and read ends in every lane, and from every attribute.
 #include <gtest/gtest.h>
 
@@ -278,86 +277,6 @@ TEST(ReadMasks, FindWhatTheScansOfEachCallFind) {
         }
       }
     }
-  }
-}
-
-// Where a reader that takes a line at a time, at most limit bytes, ends the
-// read that starts at text[0]: a byte at a time.
-std::size_t line_read_size(const std::string& text, std::size_t limit) {
-  for (std::size_t at = 0; at < text.size() && at < limit; ++at) {
-    if (text[at] == '\n') return at + 1;
-  }
-  return limit;
-}
-
-// Lines ending at every position around the masks' words and the read
-// limits, some ending in runs, input codes or sequences, some longer than a
-// read, followed by bytes that would continue what the read ends with.
-std::vector<std::string> line_texts() {
-  const std::string ends[] = {"",
-                              "\xDB\xDB\xDB\xDB\xDB",
-                              "\xDB\xDB\xDB\xDB",
-                              "\x1B[0;1;34m",
-                              "\x1B[12;4",
-                              std::string(1, '\0'),
-                              "\x1B",
-                              "\n\n\n\n\n"};
-  const std::string tails[] = {"\n", "\xDB\xDB\xDB\xDB\xDB\n", "\n\n\n\n\n\n", "m\x1B[5C\n", ""};
-  std::vector<std::string> texts;
-  std::vector<std::size_t> sizes;
-  for (const std::size_t around :
-       {std::size_t{0}, std::size_t{64}, std::size_t{128}, std::size_t{255}, std::size_t{256},
-        std::size_t{1023}, std::size_t{1024}}) {
-    for (std::size_t size = around > 6 ? around - 6 : 0; size <= around + 6; ++size) {
-      sizes.push_back(size);
-    }
-  }
-  sizes.push_back(1500);
-  for (const std::size_t size : sizes) {
-    for (const std::string& end : ends) {
-      for (const std::string& tail : tails) {
-        const std::string body = letters(size > end.size() ? size - end.size() : 0) + end;
-        texts.push_back(body + tail + std::string(1500, '\xDB'));
-      }
-    }
-  }
-  return texts;
-}
-
-void classify_lines_as_the_reader_cuts_them(ReadMasks& masks) {
-  for (const std::size_t limit : {std::size_t{255}, std::size_t{1023}}) {
-    for (const std::string& text : line_texts()) {
-      const std::vector<std::uint8_t> buffer = padded(text, 'x');
-      const std::size_t size = masks.classify_line(buffer.data(), limit);
-      ASSERT_EQ(size, line_read_size(text, limit)) << "limit " << limit << ": " << text.size();
-      ASSERT_EQ(masks.read().data(), buffer.data());
-      ASSERT_EQ(masks.size(), size);
-      for (std::size_t at = 0; at < size; ++at) {
-        ASSERT_EQ(masks.next_attention(at), find_attention(buffer.data(), size, at))
-            << "read of " << size << " at " << at;
-        if (buffer[at] != 0x1B) continue;
-        PlainSequence from_masks;
-        PlainSequence from_bytes;
-        const bool read_from_bytes = read_plain_sequence(buffer.data(), size, at, from_bytes);
-        ASSERT_EQ(masks.read_plain_sequence(at, from_masks), read_from_bytes)
-            << "read of " << size << " at " << at;
-        if (read_from_bytes) {
-          ASSERT_TRUE(same_plain_sequence(from_masks, from_bytes))
-              << "read of " << size << " at " << at;
-        }
-      }
-    }
-  }
-}
-
-// A read found as it is classified is the reader's, with the masks the
-// read classified on its own has, whatever the bytes past its end: with
-// SSE2 at most, and with the widest vectors the processor has.
-TEST(ReadMasks, ClassifyALineAsTheReaderCutsIt) {
-  for (const bool wide : {false, true}) {
-    SCOPED_TRACE(wide ? "the widest vectors" : "SSE2 at most");
-    ReadMasks masks(wide);
-    classify_lines_as_the_reader_cuts_them(masks);
   }
 }
 

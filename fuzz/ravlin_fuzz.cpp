@@ -5,10 +5,12 @@
 // then come the piece sizes; the rest is the GBS file.
 //
 // Checks, besides the sanitizers: the outcome of a conversion does not depend
-// on how the file is cut into pieces when it is fed, nor on the sink's
-// capacity, and it matches the plain model in reference_model.hpp. The same
-// file converted under the lenient rules never stops on a sequence and does
-// not depend on the feeding either.
+// on how the file is cut into pieces when it is fed (the piece sizes as
+// given, and nine times as large, so that some pieces hold whole reads of
+// 1.2 and others cut them), nor on the sink's capacity, and it matches the
+// plain model in reference_model.hpp. The same file converted under the
+// lenient rules never stops on a sequence and does not depend on the
+// feeding either.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -81,6 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome whole = convert(profile, file, Feeding{});
   const Outcome cut = convert(profile, file, pieces);
   expect_same("the outcome depends on how the input is fed", "one piece", whole, "pieces", cut);
+  // Pieces large enough to hold whole reads with the bytes their scan may
+  // load past their ends, converted where they lie rather than from a copy,
+  // with reads crossing the pieces between them.
+  Feeding large = pieces;
+  for (std::size_t& piece : large.pieces) piece = piece * 9 + 1;
+  const Outcome cut_large = convert(profile, file, large);
+  expect_same("the outcome depends on how the input is fed", "one piece", whole, "large pieces",
+              cut_large);
   const Outcome model = ravlin::reference::convert(profile, file);
   expect_same("the converter and the model disagree", "converter", whole, "model", model);
 

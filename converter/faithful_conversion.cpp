@@ -97,6 +97,35 @@ SgrEffect effect_of(const SgrPart& part) {
   return part.value == 38 ? set_foreground(colour) : set_background(colour);
 }
 
+// What the SGR sequence of simple_sgr's shape at bytes[esc] does, read into
+// effect; returns where scanning goes on, or 0 for any other shape.
+std::size_t read_simple_sgr(std::span<const std::uint8_t> bytes, std::size_t esc,
+                            SgrEffect& effect) {
+  std::size_t at = esc + 1;
+  if (at + 1 >= bytes.size() || bytes[at] != '[') return 0;
+  ++at;
+  if (bytes[at] == 'm') {
+    effect = sgr_effects[0];
+    return at + 1;
+  }
+  SgrEffect read;
+  for (;;) {
+    unsigned value = 0;
+    const std::size_t first = at;
+    while (at < bytes.size() && at - first < simple_digits && is_digit(bytes[at])) {
+      value = value * 10 + (bytes[at] - '0');
+      ++at;
+    }
+    if (at == first || at == bytes.size() || value == 38 || value == 48) return 0;
+    if (value < sgr_effects.size()) read = read.then(sgr_effects[value]);
+    if (bytes[at] == 'm') break;
+    if (bytes[at] != ';') return 0;
+    ++at;
+  }
+  effect = read;
+  return at + 1;
+}
+
 // What a whole SGR sequence does to the pen, as one effect.
 SgrEffect effect_of_sgr(std::span<const std::int16_t> numbers) {
   SgrEffect effect;
@@ -191,7 +220,7 @@ std::size_t FaithfulConversion::glyphs_end(std::span<const std::uint8_t> bytes,
 template <FaithfulConversion::Scan scan>
 std::size_t FaithfulConversion::take_escape(std::span<const std::uint8_t> bytes, std::size_t esc) {
   if constexpr (scan == Scan::masks) {
-    if (const std::size_t end = masked_sequence(esc); end != 0) return end;
+    if (const std::size_t end = masked_sequence(bytes, esc); end != 0) return end;
   } else {
     if (const std::size_t sgr = simple_sgr(bytes, esc); sgr != 0) return sgr;
     if (const std::size_t plain = plain_sequence(bytes, esc); plain != 0) return plain;
@@ -231,14 +260,19 @@ std::size_t FaithfulConversion::take_token(std::span<const std::uint8_t> bytes,
 // changes the screen, drawn; a short SGR sequence met before by what it
 // did then. Returns where scanning goes on, or 0 to leave the sequence to
 // the tokenizer.
-std::size_t FaithfulConversion::masked_sequence(std::size_t esc) {
+std::size_t FaithfulConversion::masked_sequence(std::span<const std::uint8_t> bytes,
+                                                std::size_t esc) {
   const SgrKey key = SgrKey::at(masks_, esc);
   if (key.word != 0) {
     if (const SgrEffect* known = sgr_memo_.find(key.word)) {
-      SgrPen pen = pen_;
-      known->apply(pen);
-      set_pen(pen);
+      apply_effect(*known);
       return key.end + 1;
+    }
+    SgrEffect effect;
+    if (const std::size_t end = read_simple_sgr(bytes, esc, effect); end != 0) {
+      sgr_memo_.remember(key.word, effect);
+      apply_effect(effect);
+      return end;
     }
   }
   PlainSequence plain;
@@ -246,9 +280,7 @@ std::size_t FaithfulConversion::masked_sequence(std::size_t esc) {
   if (plain.final_byte == sgr::final_byte) {
     const SgrEffect effect = effect_of_sgr({plain.numbers.data(), plain.count});
     if (key.word != 0) sgr_memo_.remember(key.word, effect);
-    SgrPen pen = pen_;
-    effect.apply(pen);
-    set_pen(pen);
+    apply_effect(effect);
     return plain.end + 1;
   }
   if (!execute(plain.sequence())) return 0;
@@ -260,30 +292,10 @@ std::size_t FaithfulConversion::masked_sequence(std::size_t esc) {
 // sequence at bytes[esc], whole in bytes, is applied here; returns where
 // scanning goes on, or 0 to leave it to the general readers.
 std::size_t FaithfulConversion::simple_sgr(std::span<const std::uint8_t> bytes, std::size_t esc) {
-  std::size_t at = esc + 1;
-  if (at + 1 >= bytes.size() || bytes[at] != '[') return 0;
-  ++at;
-  SgrPen pen = pen_;
-  if (bytes[at] == 'm') {
-    sgr_effects[0].apply(pen);
-  } else {
-    for (;;) {
-      unsigned value = 0;
-      const std::size_t first = at;
-      while (at < bytes.size() && at - first < simple_digits && is_digit(bytes[at])) {
-        value = value * 10 + (bytes[at] - '0');
-        ++at;
-      }
-      if (at == first || at == bytes.size() || value == 38 || value == 48) return 0;
-      if (value < sgr_effects.size()) sgr_effects[value].apply(pen);
-      if (bytes[at] == 'm') break;
-      if (bytes[at] != ';') return 0;
-      ++at;
-    }
-  }
-  pen_ = pen;
-  pen_colours_ = colours_of(pen_);
-  return at + 1;
+  SgrEffect effect;
+  const std::size_t end = read_simple_sgr(bytes, esc, effect);
+  if (end != 0) apply_effect(effect);
+  return end;
 }
 
 // The plain sequence at bytes[esc] drawn, when there is one that changes
@@ -477,6 +489,12 @@ std::uint8_t FaithfulConversion::pen_background() const {
 void FaithfulConversion::apply_sgr(const ControlSequence& sequence) {
   SgrPen pen = pen_;
   for_each_sgr_part(sequence.numbers, [&pen](const SgrPart& part) { effect_of(part).apply(pen); });
+  set_pen(pen);
+}
+
+void FaithfulConversion::apply_effect(SgrEffect effect) {
+  SgrPen pen = pen_;
+  effect.apply(pen);
   set_pen(pen);
 }
 

@@ -89,7 +89,7 @@ class FaithfulConversion {
   std::size_t take_escape(std::span<const std::uint8_t> bytes, std::size_t esc);
   std::size_t take_token(std::span<const std::uint8_t> bytes, SequenceTokenizer::Token token,
                          std::size_t at);
-  std::size_t masked_sequence(std::size_t esc);
+  std::size_t masked_sequence(std::span<const std::uint8_t> bytes, std::size_t esc);
   std::size_t simple_sgr(std::span<const std::uint8_t> bytes, std::size_t esc);
   std::size_t plain_sequence(std::span<const std::uint8_t> bytes, std::size_t esc);
   std::size_t after_escape(std::span<const std::uint8_t> bytes, std::size_t at);
@@ -106,6 +106,7 @@ class FaithfulConversion {
   void erase_display(int mode);
   void erase_line(int mode);
   void apply_sgr(const ControlSequence& sequence);
+  void apply_effect(SgrEffect effect);
   void set_pen(SgrPen pen);
   void record_drop(std::string text, DropReason reason);
   void drop_sequence(std::span<const std::uint8_t> bytes, std::size_t end, DropReason reason);

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "converter/byte_sink.hpp"
@@ -27,6 +29,12 @@ using Scan = FaithfulConversion::Scan;
 std::string letters(std::size_t count) {
   std::string text;
   for (std::size_t i = 0; i < count; ++i) text.push_back(static_cast<char>('a' + i % 23));
+  return text;
+}
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) text += part;
   return text;
 }
 
@@ -115,16 +123,15 @@ std::vector<std::string> edge_inputs() {
   };
   for (const std::string& sequence : sequences) {
     for (std::size_t at = 56; at <= 70; ++at) {
-      inputs.push_back(letters(at) + sequence + "X" + letters(70) + sequence + "Y");
+      inputs.push_back(joined({letters(at), sequence, "X", letters(70), sequence, "Y"}));
     }
     for (std::size_t at = 8192 - 80; at <= 8192 + 8; at += 8) {
-      inputs.push_back(letters(at) + sequence + "X" + letters(100));
+      inputs.push_back(joined({letters(at), sequence, "X", letters(100)}));
     }
     for (std::size_t from_end = 0; from_end <= 70; from_end += 3) {
-      std::string input = letters(300) + sequence + "X" + letters(from_end);
-      inputs.push_back(input);
-      inputs.push_back(letters(20) + sequence.substr(0, sequence.size() - 1));  // cut off
+      inputs.push_back(joined({letters(300), sequence, "X", letters(from_end)}));
     }
+    inputs.push_back(letters(20) + sequence.substr(0, sequence.size() - 1));  // cut off
   }
   // The same sequences from other pens, and a remembered sequence met again.
   inputs.emplace_back("\x1B[1;34mA\x1B[0;5mB\x1B[1;34mC\x1B[7mD\x1B[1;34mE\x1B[27;22mF\x1B[1;34mG");

@@ -60,7 +60,7 @@ class EditionConversion {
   ByteSink& sink_;
   SequenceTokenizer tokenizer_;
   EditionTranslator translator_;
-  SgrMemo sgr_memo_;
+  SgrMemo<SgrFunction> sgr_memo_;
   ReadMasks masks_;  // of the read being converted
   std::uint64_t reads_ = 0;
   DroppedTally dropped_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "converter/faithful_commands.hpp"
 #include "converter/input_codes.hpp"
 #include "converter/plain_sequence.hpp"
+#include "converter/sgr_rendition.hpp"
 
 namespace ravlin::converter {
 
@@ -72,19 +74,106 @@ constexpr bool is_digit(std::uint8_t b) {
 // The most digits simple_sgr reads in a number.
 constexpr std::size_t simple_digits = 3;
 
+// The bytes the masks are made for at a time: enough that making them and
+// a sequence cut by a block's end are rare, few enough that the masks stay
+// in the nearest cache.
+constexpr std::size_t block_bytes = std::size_t{8} * 1024;
+// The last bytes of a feed, drawn from a copy: those that cannot be read
+// for ReadMasks::reach bytes past in place.
+constexpr std::size_t tail_bytes = ReadMasks::reach;
+static_assert(block_bytes > tail_bytes);
+
+// What one part of an SGR sequence does to the pen.
+SgrEffect effect_of(const SgrPart& part) {
+  if (part.colour_kind == 0) {
+    if (static_cast<std::size_t>(part.value) < sgr_effects.size()) return sgr_effects[part.value];
+    return {};
+  }
+  const std::uint8_t colour = part.colour_kind == 5
+                                  ? nearest_of_256(static_cast<unsigned>(part.colour[0]))
+                                  : nearest_of_rgb(static_cast<std::uint8_t>(part.colour[0]),
+                                                   static_cast<std::uint8_t>(part.colour[1]),
+                                                   static_cast<std::uint8_t>(part.colour[2]));
+  return part.value == 38 ? set_foreground(colour) : set_background(colour);
+}
+
+// What the SGR sequence of simple_sgr's shape at bytes[esc] does, read into
+// effect; returns where scanning goes on, or 0 for any other shape.
+std::size_t read_simple_sgr(std::span<const std::uint8_t> bytes, std::size_t esc,
+                            SgrEffect& effect) {
+  std::size_t at = esc + 1;
+  if (at + 1 >= bytes.size() || bytes[at] != '[') return 0;
+  ++at;
+  if (bytes[at] == 'm') {
+    effect = sgr_effects[0];
+    return at + 1;
+  }
+  SgrEffect read;
+  for (;;) {
+    unsigned value = 0;
+    const std::size_t first = at;
+    while (at < bytes.size() && at - first < simple_digits && is_digit(bytes[at])) {
+      value = value * 10 + (bytes[at] - '0');
+      ++at;
+    }
+    if (at == first || at == bytes.size() || value == 38 || value == 48) return 0;
+    if (value < sgr_effects.size()) read = read.then(sgr_effects[value]);
+    if (bytes[at] == 'm') break;
+    if (bytes[at] != ';') return 0;
+    ++at;
+  }
+  effect = read;
+  return at + 1;
+}
+
+// What a whole SGR sequence does to the pen, as one effect.
+SgrEffect effect_of_sgr(std::span<const std::int16_t> numbers) {
+  SgrEffect effect;
+  for_each_sgr_part(numbers,
+                    [&effect](const SgrPart& part) { effect = effect.then(effect_of(part)); });
+  return effect;
+}
+
 }  // namespace
 
-FaithfulConversion::FaithfulConversion(ByteSink& sink)
-    : writer_(sink),
+FaithfulConversion::FaithfulConversion(ByteSink& sink, Scan scan)
+    : scan_(scan),
+      writer_(sink),
       tokenizer_({.most_numbers = std::numeric_limits<std::size_t>::max(),
                   .spans_pieces = true,
-                  .empty_parameters_count = true}) {}
+                  .empty_parameters_count = true}),
+      tail_(std::make_unique<std::uint8_t[]>(tail_bytes + ReadMasks::reach)) {}
 
+// The feed is drawn in blocks; the output does not depend on how the input
+// is cut, so a block is drawn as a piece fed on its own would be.
 bool FaithfulConversion::feed(std::span<const std::uint8_t> bytes) {
   if (full_) {
     lost_ += bytes.size();
     return true;
   }
+  std::size_t done = 0;
+  while (done < bytes.size() && !ended_) {
+    const std::span<const std::uint8_t> rest = bytes.subspan(done);
+    const std::span<const std::uint8_t> block = scan_ == Scan::plain ? rest : readable_block(rest);
+    const std::size_t drawn =
+        scan_ == Scan::plain ? draw_block<Scan::plain>(block) : draw_block<Scan::masks>(block);
+    done += block.size();
+    if (full_) lost_ += block.size() - drawn + (bytes.size() - done);
+  }
+  if (ended_) writer_.flush();
+  return !ended_ || full_;
+}
+
+std::span<const std::uint8_t> FaithfulConversion::readable_block(
+    std::span<const std::uint8_t> rest) {
+  if (rest.size() > tail_bytes) return rest.first(std::min(block_bytes, rest.size() - tail_bytes));
+  std::memcpy(tail_.get(), rest.data(), rest.size());
+  return {tail_.get(), rest.size()};
+}
+
+template <FaithfulConversion::Scan scan>
+std::size_t FaithfulConversion::draw_block(std::span<const std::uint8_t> bytes) {
+  if constexpr (scan == Scan::masks) masks_.classify(bytes);
   std::size_t at = 0;
   if (tokenizer_.unfinished()) {
     std::size_t resumed = 0;
@@ -94,14 +183,13 @@ bool FaithfulConversion::feed(std::span<const std::uint8_t> bytes) {
     at = in_escape_sequence(bytes, 0);
   }
   while (at < bytes.size() && !ended_) {
-    const std::uint8_t b = bytes[at];
-    const ByteClass byte_class = byte_classes[b];
-    if (byte_class == ByteClass::glyph) {  // most bytes: tested first, not through the jump
-      at = draw_glyphs(bytes, at);
-      continue;
+    if (const std::size_t end = glyphs_end<scan>(bytes, at); end != at) {
+      at += draw_glyphs(bytes.subspan(at, end - at));
+      if (at == bytes.size() || ended_) break;
     }
-    switch (byte_class) {
-      case ByteClass::glyph: break;
+    const std::uint8_t b = bytes[at];
+    switch (byte_classes[b]) {
+      case ByteClass::glyph: break;  // never: the glyphs are drawn
       case ByteClass::control:
         take_control(b);
         ++at;
@@ -111,29 +199,35 @@ bool FaithfulConversion::feed(std::span<const std::uint8_t> bytes) {
         ++at;
         break;
       case ByteClass::end_of_input: ended_ = true; break;
-      case ByteClass::escape: {
-        if (const std::size_t sgr = simple_sgr(bytes, at); sgr != 0) {
-          at = sgr;
-          break;
-        }
-        if (const std::size_t plain = plain_sequence(bytes, at); plain != 0) {
-          at = plain;
-          break;
-        }
-        std::size_t next = 0;
-        const SequenceTokenizer::Token token = tokenizer_.start(bytes, at, next);
-        at = take_token(bytes, token, next);
-        break;
-      }
+      case ByteClass::escape: at = take_escape<scan>(bytes, at); break;
     }
   }
-  if (full_) {
-    lost_ += bytes.size() - at;
-    writer_.flush();
-    return true;
+  return at;
+}
+
+// Where the glyphs from bytes[at] on end.
+template <FaithfulConversion::Scan scan>
+std::size_t FaithfulConversion::glyphs_end(std::span<const std::uint8_t> bytes,
+                                           std::size_t at) const {
+  if constexpr (scan == Scan::masks) {
+    return masks_.next_attention(at);
+  } else {
+    while (at < bytes.size() && byte_classes[bytes[at]] == ByteClass::glyph) ++at;
+    return at;
   }
-  if (ended_) writer_.flush();
-  return !ended_;
+}
+
+template <FaithfulConversion::Scan scan>
+std::size_t FaithfulConversion::take_escape(std::span<const std::uint8_t> bytes, std::size_t esc) {
+  if constexpr (scan == Scan::masks) {
+    if (const std::size_t end = masked_sequence(bytes, esc); end != 0) return end;
+  } else {
+    if (const std::size_t sgr = simple_sgr(bytes, esc); sgr != 0) return sgr;
+    if (const std::size_t plain = plain_sequence(bytes, esc); plain != 0) return plain;
+  }
+  std::size_t next = 0;
+  const SequenceTokenizer::Token token = tokenizer_.start(bytes, esc, next);
+  return take_token(bytes, token, next);
 }
 
 void FaithfulConversion::finish() {
@@ -162,35 +256,46 @@ std::size_t FaithfulConversion::take_token(std::span<const std::uint8_t> bytes,
   return at + 1;
 }
 
+// The sequence at the block's ESC at esc, when it is a plain one that
+// changes the screen, drawn; a short SGR sequence met before by what it
+// did then. Returns where scanning goes on, or 0 to leave the sequence to
+// the tokenizer.
+std::size_t FaithfulConversion::masked_sequence(std::span<const std::uint8_t> bytes,
+                                                std::size_t esc) {
+  const SgrKey key = SgrKey::at(masks_, esc);
+  if (key.word != 0) {
+    if (const SgrEffect* known = sgr_memo_.find(key.word)) {
+      apply_effect(*known);
+      return key.end + 1;
+    }
+    SgrEffect effect;
+    if (const std::size_t end = read_simple_sgr(bytes, esc, effect); end != 0) {
+      sgr_memo_.remember(key.word, effect);
+      apply_effect(effect);
+      return end;
+    }
+  }
+  PlainSequence plain;
+  if (!masks_.read_plain_sequence(esc, plain) || plain.empty_parameters) return 0;
+  if (plain.final_byte == sgr::final_byte) {
+    const SgrEffect effect = effect_of_sgr({plain.numbers.data(), plain.count});
+    if (key.word != 0) sgr_memo_.remember(key.word, effect);
+    apply_effect(effect);
+    return plain.end + 1;
+  }
+  if (!execute(plain.sequence())) return 0;
+  return plain.end + 1;
+}
+
 // Most sequences of art set colours: ESC [ m, or ESC [ and numbers of one
 // to three digits, none 38 or 48, between semicolons, and m. Such a
 // sequence at bytes[esc], whole in bytes, is applied here; returns where
 // scanning goes on, or 0 to leave it to the general readers.
 std::size_t FaithfulConversion::simple_sgr(std::span<const std::uint8_t> bytes, std::size_t esc) {
-  std::size_t at = esc + 1;
-  if (at + 1 >= bytes.size() || bytes[at] != '[') return 0;
-  ++at;
-  SgrPen pen = pen_;
-  if (bytes[at] == 'm') {
-    sgr_effects[0].apply(pen);
-  } else {
-    for (;;) {
-      unsigned value = 0;
-      const std::size_t first = at;
-      while (at < bytes.size() && at - first < simple_digits && is_digit(bytes[at])) {
-        value = value * 10 + (bytes[at] - '0');
-        ++at;
-      }
-      if (at == first || at == bytes.size() || value == 38 || value == 48) return 0;
-      if (value < sgr_effects.size()) sgr_effects[value].apply(pen);
-      if (bytes[at] == 'm') break;
-      if (bytes[at] != ';') return 0;
-      ++at;
-    }
-  }
-  pen_ = pen;
-  pen_colours_ = colours_of(pen_);
-  return at + 1;
+  SgrEffect effect;
+  const std::size_t end = read_simple_sgr(bytes, esc, effect);
+  if (end != 0) apply_effect(effect);
+  return end;
 }
 
 // The plain sequence at bytes[esc] drawn, when there is one that changes
@@ -278,18 +383,17 @@ void FaithfulConversion::take_control(std::uint8_t byte) {
   }
 }
 
-// The glyphs from bytes[at] up to the next byte of another class, those
-// before the last column as one span; returns where drawing goes on.
-std::size_t FaithfulConversion::draw_glyphs(std::span<const std::uint8_t> bytes, std::size_t at) {
-  std::size_t end = at + 1;
-  while (end < bytes.size() && byte_classes[bytes[end]] == ByteClass::glyph) ++end;
-  while (at < end && !ended_) {
+// The glyphs, those before the last column as one span; returns how many
+// were taken (all, unless the screen filled).
+std::size_t FaithfulConversion::draw_glyphs(std::span<const std::uint8_t> glyphs) {
+  std::size_t at = 0;
+  while (at < glyphs.size() && !ended_) {
     if (wrap_pending_ || column_ == last_column) {
-      draw(bytes[at++]);
+      draw(glyphs[at++]);
       continue;
     }
-    const std::size_t span = std::min(last_column - column_, end - at);
-    writer_.draw_span(row_, column_, bytes.subspan(at, span), pen_colours_);
+    const std::size_t span = std::min(last_column - column_, glyphs.size() - at);
+    writer_.draw_span(row_, column_, glyphs.subspan(at, span), pen_colours_);
     column_ += span;
     at += span;
   }
@@ -381,21 +485,21 @@ std::uint8_t FaithfulConversion::pen_background() const {
   return pen_cell(' ').background;
 }
 
+// Each part applied in turn: the plain counterpart of effect_of_sgr.
 void FaithfulConversion::apply_sgr(const ControlSequence& sequence) {
-  for_each_sgr_part(sequence.numbers, [this](const SgrPart& part) {
-    if (part.colour_kind == 0) {
-      if (static_cast<std::size_t>(part.value) < sgr_effects.size()) {
-        sgr_effects[part.value].apply(pen_);
-      }
-      return;
-    }
-    const std::uint8_t colour = part.colour_kind == 5
-                                    ? nearest_of_256(static_cast<unsigned>(part.colour[0]))
-                                    : nearest_of_rgb(static_cast<std::uint8_t>(part.colour[0]),
-                                                     static_cast<std::uint8_t>(part.colour[1]),
-                                                     static_cast<std::uint8_t>(part.colour[2]));
-    (part.value == 38 ? set_foreground(colour) : set_background(colour)).apply(pen_);
-  });
+  SgrPen pen = pen_;
+  for_each_sgr_part(sequence.numbers, [&pen](const SgrPart& part) { effect_of(part).apply(pen); });
+  set_pen(pen);
+}
+
+void FaithfulConversion::apply_effect(SgrEffect effect) {
+  SgrPen pen = pen_;
+  effect.apply(pen);
+  set_pen(pen);
+}
+
+void FaithfulConversion::set_pen(SgrPen pen) {
+  pen_ = pen;
   pen_colours_ = colours_of(pen_);
 }
 

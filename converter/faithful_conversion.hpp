@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -15,7 +16,9 @@
 #include "converter/byte_sink.hpp"
 #include "converter/control_sequence.hpp"
 #include "converter/dropped_sequences.hpp"
+#include "converter/read_masks.hpp"
 #include "converter/sequence_tokenizer.hpp"
+#include "converter/sgr_memo.hpp"
 
 namespace ravlin::converter {
 
@@ -35,12 +38,18 @@ struct SgrPen {
   std::uint16_t bits = reset;
 };
 
-// What one SGR number does to the pen: the bits it keeps, then those it sets.
+// What one SGR number, or a whole SGR sequence, does to the pen: the bits
+// it keeps, then those it sets.
 struct SgrEffect {
   std::uint16_t keep = 0xFFFF;
   std::uint16_t set = 0;
 
   void apply(SgrPen& pen) const { pen.bits = static_cast<std::uint16_t>((pen.bits & keep) | set); }
+  // This effect and then next, as one.
+  SgrEffect then(SgrEffect next) const {
+    return {static_cast<std::uint16_t>(keep & next.keep),
+            static_cast<std::uint16_t>((set & next.keep) | next.set)};
+  }
 };
 
 class FaithfulConversion {
@@ -49,7 +58,13 @@ class FaithfulConversion {
   // not drawn.
   static constexpr std::size_t max_rows = 10000;
 
-  explicit FaithfulConversion(ByteSink& sink);
+  // How the input is scanned: in blocks classified into masks, with the
+  // SGR sequences met remembered, or a byte at a time, each SGR number
+  // applied as it is read. The output is the same; the plain scan is what
+  // the other is checked against.
+  enum class Scan : std::uint8_t { masks, plain };
+
+  explicit FaithfulConversion(ByteSink& sink, Scan scan = Scan::masks);
 
   // False once the end-of-input byte has been met. Once the screen is full
   // the rest of the input is taken and counted as lost, not drawn.
@@ -61,15 +76,27 @@ class FaithfulConversion {
   std::uint64_t lost() const { return lost_; }
 
  private:
+  // The next block of rest to draw, readable for ReadMasks::reach bytes past
+  // its end: in place, or the last bytes copied.
+  std::span<const std::uint8_t> readable_block(std::span<const std::uint8_t> rest);
+  // Draws bytes; returns where drawing stopped (the end-of-input byte, the
+  // screen filled), or bytes.size().
+  template <Scan scan>
+  std::size_t draw_block(std::span<const std::uint8_t> bytes);
+  template <Scan scan>
+  std::size_t glyphs_end(std::span<const std::uint8_t> bytes, std::size_t at) const;
+  template <Scan scan>
+  std::size_t take_escape(std::span<const std::uint8_t> bytes, std::size_t esc);
   std::size_t take_token(std::span<const std::uint8_t> bytes, SequenceTokenizer::Token token,
                          std::size_t at);
+  std::size_t masked_sequence(std::span<const std::uint8_t> bytes, std::size_t esc);
   std::size_t simple_sgr(std::span<const std::uint8_t> bytes, std::size_t esc);
   std::size_t plain_sequence(std::span<const std::uint8_t> bytes, std::size_t esc);
   std::size_t after_escape(std::span<const std::uint8_t> bytes, std::size_t at);
   std::size_t in_escape_sequence(std::span<const std::uint8_t> bytes, std::size_t at);
   bool execute(const ControlSequence& sequence);
   void take_control(std::uint8_t byte);
-  std::size_t draw_glyphs(std::span<const std::uint8_t> bytes, std::size_t at);
+  std::size_t draw_glyphs(std::span<const std::uint8_t> glyphs);
   void draw(std::uint8_t glyph);
   ShownCell pen_cell(std::uint8_t glyph) const;
   // The colours a glyph drawn with pen shows in.
@@ -79,11 +106,18 @@ class FaithfulConversion {
   void erase_display(int mode);
   void erase_line(int mode);
   void apply_sgr(const ControlSequence& sequence);
+  void apply_effect(SgrEffect effect);
+  void set_pen(SgrPen pen);
   void record_drop(std::string text, DropReason reason);
   void drop_sequence(std::span<const std::uint8_t> bytes, std::size_t end, DropReason reason);
 
+  const Scan scan_;
   BbsWriter writer_;
   SequenceTokenizer tokenizer_;
+  ReadMasks masks_{Attention::faithful};  // of the block being drawn
+  SgrMemo<SgrEffect> sgr_memo_;
+  // The last bytes of a feed, copied with room to read past them.
+  std::unique_ptr<std::uint8_t[]> tail_;
   DroppedTally dropped_;
   std::uint64_t lost_ = 0;
   SgrPen pen_;

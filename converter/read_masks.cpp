@@ -35,13 +35,18 @@ void ReadMasks::classify(std::span<const std::uint8_t> read) {
     equal_ = parameters_ + capacity_;
   }
   if (used_ == 0) return;
-  classify_words();
   // Nothing past the read's end needs a decision, and a byte equals its
   // next one only when that one is within the read; only the last word
   // reaches past it. (Digits past the end make no sequence: a sequence's
   // final byte must be within the read.)
   const std::size_t last = used_ - 1;
   const std::size_t in_last = size_ - last * bits;
+  if (attention_kind_ == Attention::faithful) {
+    classify_words<Attention::faithful>();
+    attention_[last] &= low_bits(in_last);
+    return;
+  }
+  classify_words<Attention::edition>();
   attention_[last] &= low_bits(in_last);
   equal_[last] &= low_bits(in_last - 1);
   mark_runs();
@@ -49,11 +54,37 @@ void ReadMasks::classify(std::span<const std::uint8_t> read) {
 
 #if defined(__SSE2__)
 
+namespace {
+
+// Where the 16 bytes of v stop a scan, as a byte mask: for the editions'
+// rules the input codes (runs are marked apart), for the faithful rules
+// every byte that is_faithful_stop.
+template <Attention attention>
+__m128i stops(__m128i v) {
+  const __m128i escape_or_end = _mm_set1_epi8(static_cast<char>(input::escape));  // 1A | 1 is 1B
+  const __m128i code =
+      _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(1)), escape_or_end),
+                   _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+  if constexpr (attention == Attention::edition) {
+    return code;
+  } else {
+    static_assert(input::backspace == input::bell + 1 && input::tab == input::bell + 2 &&
+                      input::line_feed == input::bell + 3,
+                  "the controls from the bell to the line feed follow one another");
+    const __m128i from_bell = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(input::bell)));
+    const __m128i bell_to_line_feed =
+        _mm_cmpeq_epi8(_mm_min_epu8(from_bell, _mm_set1_epi8(3)), from_bell);
+    const __m128i carriage_return =
+        _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(input::carriage_return)));
+    return _mm_or_si128(code, _mm_or_si128(bell_to_line_feed, carriage_return));
+  }
+}
+
+}  // namespace
+
+template <Attention attention>
 void ReadMasks::classify_words() {
   constexpr std::size_t lanes = 16;
-  const __m128i escape_or_end = _mm_set1_epi8(static_cast<char>(input::escape));  // 1A | 1 is 1B
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i one = _mm_set1_epi8(1);
   const __m128i digit_zero = _mm_set1_epi8('0');
   const __m128i nine = _mm_set1_epi8(9);
   const __m128i separator = _mm_set1_epi8(static_cast<char>(plain::separator));
@@ -68,14 +99,14 @@ void ReadMasks::classify_words() {
     for (std::size_t lane = 0; lane < bits; lane += lanes) {
       const std::uint8_t* const p = bytes_ + word * bits + lane;
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-      const __m128i code = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, one), escape_or_end),
-                                        _mm_cmpeq_epi8(v, zero));
       const __m128i from_zero = _mm_sub_epi8(v, digit_zero);
       const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(from_zero, nine), from_zero);
       const __m128i parameter = _mm_or_si128(digit, _mm_cmpeq_epi8(v, separator));
-      codes |= mask(code) << lane;
-      equal |= mask(_mm_cmpeq_epi8(v, next)) << lane;
+      codes |= mask(stops<attention>(v)) << lane;
+      if constexpr (attention == Attention::edition) {
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        equal |= mask(_mm_cmpeq_epi8(v, next)) << lane;
+      }
       digits |= mask(digit) << lane;
       parameters |= mask(parameter) << lane;
     }
@@ -88,6 +119,7 @@ void ReadMasks::classify_words() {
 
 #else
 
+template <Attention attention>
 void ReadMasks::classify_words() {
   for (std::size_t word = 0; word < used_; ++word) {
     std::uint64_t codes = 0;
@@ -97,8 +129,10 @@ void ReadMasks::classify_words() {
     for (std::size_t bit = 0; bit < bits; ++bit) {
       const std::uint8_t* const p = bytes_ + word * bits + bit;
       const std::uint64_t at = std::uint64_t{1} << bit;
-      if (is_input_code(p[0])) codes |= at;
-      if (p[0] == p[1]) equal |= at;
+      const bool stop =
+          attention == Attention::edition ? is_input_code(p[0]) : is_faithful_stop(p[0]);
+      if (stop) codes |= at;
+      if (attention == Attention::edition && p[0] == p[1]) equal |= at;
       if (plain::is_digit(p[0])) digits |= at;
       if (plain::is_digit(p[0]) || p[0] == plain::separator) parameters |= at;
     }

@@ -1,7 +1,9 @@
-// One read of the editions' rules classified once, up front, into bit masks
-// of 64 positions a word: where the scan must stop (0x00, 0x1A, ESC, the
-// first of five equal bytes), and where digits and parameter bytes (digits
-// or ';') are. The scan for the next position needing a decision and the
+// One read classified once, up front, into bit masks of 64 positions a
+// word: where the scan must stop, and where digits and parameter bytes
+// (digits or ';') are. Where the scan stops depends on the rules: for the
+// editions' at 0x00, 0x1A, ESC and the first of five equal bytes; for the
+// faithful rules at every byte that is not a glyph (ESC, 0x00, 0x1A and the
+// controls). The scan for the next position needing a decision and the
 // reading of a plain control sequence then work on the masks, a few
 // instructions each, instead of loading and comparing bytes anew for every
 // literal span and every sequence.
@@ -14,16 +16,29 @@
 #include <span>
 #include <vector>
 
+#include "converter/input_codes.hpp"
 #include "converter/plain_sequence.hpp"
 
 namespace ravlin::converter {
+
+// The bytes a scan stops at: those of the editions' rules (input codes and
+// the first of five equal bytes, as find_attention finds them), or those of
+// the faithful rules (every byte that is_faithful_stop).
+enum class Attention : std::uint8_t { edition, faithful };
+
+// The bytes that are no glyph to the faithful rules: ESC, 0x00, 0x1A and
+// the controls an ANSI terminal obeys.
+constexpr bool is_faithful_stop(std::uint8_t b) {
+  return b == input::end_of_read || b == input::end_of_input || b == input::escape ||
+         input::is_control(b);
+}
 
 class ReadMasks {
  public:
   // The bytes past the read's end that classifying it may load.
   static constexpr std::size_t reach = 64;
 
-  ReadMasks() = default;
+  explicit ReadMasks(Attention attention = Attention::edition) : attention_kind_(attention) {}
   // The masks point into their own storage: moved along with it, never
   // shared by a copy.
   ReadMasks(const ReadMasks&) = delete;
@@ -36,9 +51,10 @@ class ReadMasks {
   // and outlive the queries about it.
   void classify(std::span<const std::uint8_t> read);
 
-  // The first position from at on (at < the read's size) where the read
-  // holds an input code or the first of five equal bytes; the read's size
-  // when there is none. The same as find_attention.
+  // The first position from at on (at < the read's size) where the scan
+  // stops: for the editions' rules an input code or the first of five
+  // equal bytes, the same as find_attention; for the faithful rules a byte
+  // that is_faithful_stop. The read's size when there is none.
   std::size_t next_attention(std::size_t at) const {
     std::size_t word = at / bits;
     std::uint64_t found = attention_[word] & (~std::uint64_t{0} << (at % bits));
@@ -89,15 +105,17 @@ class ReadMasks {
     return static_cast<std::uint32_t>(joined & lanes);
   }
 
+  template <Attention attention>
   void classify_words();
   void mark_runs();
 
+  Attention attention_kind_;
   const std::uint8_t* bytes_ = nullptr;
   std::size_t size_ = 0;
   std::size_t used_ = 0;  // words of each mask covering the read
   // The masks, each of capacity_ words: where a byte needs a decision,
   // where digits are, where digits and separators are, where a byte equals
-  // the next one.
+  // the next one (for the editions' rules only).
   std::vector<std::uint64_t> storage_;
   std::size_t capacity_ = 0;
   std::uint64_t* attention_ = nullptr;

@@ -1,9 +1,9 @@
 // What short SGR sequences came to, remembered: art repeats a few hundred
 // SGR sequences over and over ("ESC [ 0 m", "ESC [ 1 ; 3 4 m"), and what one
-// does to the attribute depends only on its bytes and on the attribute it
-// starts from. Each is remembered as what it does to any attribute, so that
-// one met again is translated by one look-up instead of reading and
-// applying its numbers.
+// does to the attribute (or to the faithful rules' pen) depends only on its
+// bytes and on the attribute it starts from. Each is remembered as what it
+// does to any attribute, so that one met again is translated by one look-up
+// instead of reading and applying its numbers.
 #pragma once
 
 #include <array>
@@ -99,18 +99,20 @@ struct SgrFunction {
   }
 };
 
-// The functions of the short SGR sequences met so far, by their keys. The
-// table is made at the first sequence remembered, so that an input without
-// SGR sequences never pays for it.
+// What the short SGR sequences met so far do, by their keys: an
+// SgrFunction for the editions' attribute, or what a sequence does to the
+// faithful rules' pen. The table is made at the first sequence remembered,
+// so that an input without SGR sequences never pays for it.
+template <typename Function>
 class SgrMemo {
  public:
-  const SgrFunction* find(std::uint64_t key) const {
+  const Function* find(std::uint64_t key) const {
     if (!entries_) return nullptr;
     const Entry& entry = (*entries_)[slot(key)];
     return entry.key == key ? &entry.function : nullptr;
   }
 
-  void remember(std::uint64_t key, const SgrFunction& function) {
+  void remember(std::uint64_t key, const Function& function) {
     if (!entries_) entries_ = std::make_unique<Entries>();
     (*entries_)[slot(key)] = {.key = key, .function = function};
   }
@@ -120,7 +122,7 @@ class SgrMemo {
 
   struct Entry {
     std::uint64_t key = 0;  // no key is 0: every key holds its "m"
-    SgrFunction function;
+    Function function;
   };
   using Entries = std::array<Entry, std::size_t{1} << slot_bits>;
 

@@ -2,14 +2,21 @@
 // bytes choose an ANSI screen built from the pieces those rules cover (and
 // some they drop); its faithful BBS file, drawn by the BBS terminal, must
 // show what the ANSI terminal shows for the screen, every cell but those a
-// BBS terminal cannot show. Also: no byte 0x1A in the BBS file, and the
-// same bytes whatever pieces the screen is fed in.
+// BBS terminal cannot show. Also: no byte 0x1A in the BBS file, the same
+// bytes whatever pieces the screen is fed in, and the scan by masks draws
+// what the plain scan a byte at a time draws, with the same drops and lost
+// bytes.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string>
+#include <utility>
 
+#include "converter/byte_sink.hpp"
 #include "converter/converter.hpp"
+#include "converter/faithful_conversion.hpp"
 #include "converter/sauce_record.hpp"
 #include "editions/profiles.hpp"
 #include "hex.hpp"
@@ -31,6 +38,29 @@ const ravlin::converter::EditionProfile faithful_rules =
   std::abort();
 }
 
+struct Drawn {
+  ravlin::testing::Bytes output;
+  std::string dropped;
+  std::uint64_t lost = 0;
+
+  bool operator==(const Drawn&) const = default;
+};
+
+Drawn draw(ravlin::converter::FaithfulConversion::Scan scan, const ravlin::testing::Bytes& screen,
+           std::size_t piece) {
+  ravlin::testing::MemoryDrain drain;
+  ravlin::converter::ByteSink sink(drain, 8);
+  ravlin::converter::FaithfulConversion conversion(sink, scan);
+  bool more = true;
+  for (std::size_t at = 0; more && at < screen.size(); at += piece) {
+    more = conversion.feed(std::span(screen).subspan(at, std::min(piece, screen.size() - at)));
+  }
+  if (more) conversion.finish();
+  sink.flush();
+  return {std::move(drain.written), ravlin::testing::dropped_lines(conversion.dropped()),
+          conversion.lost()};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -47,6 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ravlin::testing::Bytes pieces =
       ravlin::testing::convert_in_memory(faithful_rules, screen, feeding).output;
   if (pieces != whole) fail("fed in pieces, other bytes", screen, std::to_string(piece));
+  using Scan = ravlin::converter::FaithfulConversion::Scan;
+  if (draw(Scan::masks, screen, piece) != draw(Scan::plain, screen, screen.size())) {
+    fail("the scan by masks draws otherwise than the plain scan", screen, std::to_string(piece));
+  }
   for (const std::uint8_t byte : whole) {
     if (byte == 0x1A) fail("the end-of-file byte in the BBS file", screen, "");
   }

@@ -256,8 +256,8 @@ JobList Run::job_list() const {
   std::stable_sort(early.begin(), early.end(), [this](std::uint32_t a, std::uint32_t b) {
     return collection_.inputs[a].size > collection_.inputs[b].size;
   });
-  JobList list{.order = std::move(early), .batch_ends = {}};
-  for (std::uint32_t at = 1; at <= list.order.size(); ++at) list.batch_ends.push_back(at);
+  JobList list;
+  append_batches(collection_.inputs, early, 1, list);  // each large input a batch of its own
   const std::size_t batch_cap = std::clamp<std::size_t>(
       collection_.inputs.size() / (worker_count() * batches_a_worker), 1, largest_batch);
   append_batches(collection_.inputs, rest, batch_cap, list);

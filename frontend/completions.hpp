@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "system/file_descriptor.hpp"
+
 namespace ravlin::frontend {
 
 // The descriptor the main thread waits on: readable once posted, until
@@ -14,16 +16,13 @@ namespace ravlin::frontend {
 class CompletionFd {
  public:
   CompletionFd();
-  CompletionFd(const CompletionFd&) = delete;
-  CompletionFd& operator=(const CompletionFd&) = delete;
-  ~CompletionFd();
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   void post() const;
   void clear() const;
 
  private:
-  int fd_;
+  system::FileDescriptor fd_;
 };
 
 // Result is what a job ends in: a FileResult for convert, a picture's

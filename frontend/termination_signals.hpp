@@ -3,6 +3,8 @@
 // removes the temporaries in flight before it exits.
 #pragma once
 
+#include "system/file_descriptor.hpp"
+
 namespace ravlin::frontend {
 
 // Writes past a file-size limit, and to a pipe nobody reads, fail with
@@ -14,9 +16,6 @@ class TerminationSignals {
   // Blocks the signals in the calling thread, and so in every thread it
   // starts later. Call it before starting threads.
   TerminationSignals();
-  TerminationSignals(const TerminationSignals&) = delete;
-  TerminationSignals& operator=(const TerminationSignals&) = delete;
-  ~TerminationSignals();
 
   // What ended a wait.
   struct Wakening {
@@ -26,7 +25,7 @@ class TerminationSignals {
   };
 
   // Readable when a signal has arrived.
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   // The signal that arrived, or 0.
   int take() const;
   // Waits up to timeout_ms (-1: as long as it takes) for a signal, or
@@ -34,7 +33,7 @@ class TerminationSignals {
   Wakening wait_with(int fd, int timeout_ms) const;
 
  private:
-  int fd_;
+  system::FileDescriptor fd_;
 };
 
 }  // namespace ravlin::frontend

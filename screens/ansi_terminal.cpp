@@ -355,7 +355,14 @@ void AnsiTerminal::Emulator::make_room(long rows_needed) {
 void AnsiTerminal::Emulator::put_glyph(const VTermGlyphInfo& info, VTermPos at) {
   if (screen.overflowed()) return;
   const auto row = static_cast<std::size_t>(at.row);
-  if (screen.reach(row) != row) return;  // below the last row
+  const std::size_t reached = screen.reach(row);
+  if (reached != row) {
+    // Below the last row: the cursor stops there, at the glyph's column.
+    // libvterm reports the cursor only once a run of text is drawn, so the
+    // one it reported last depends on how the input came in pieces.
+    screen.cursor = {reached, static_cast<std::size_t>(at.col)};
+    return;
+  }
   Cell cell = pen_cell;
   cell.character = drawn_byte(info.chars[0]);
   screen.at(row, static_cast<std::size_t>(at.col)) = cell;

@@ -282,6 +282,38 @@ TEST(AnsiLimits, AScreenStopsAtItsLastRow) {
   EXPECT_EQ(rows.back(), std::to_string(screens::Screen::max_rows - 1));
 }
 
+// Where the cursor stops once the drawing goes below the last row, whether
+// the input comes whole or in pieces.
+TEST(AnsiLimits, TheCursorStopsOnTheLastRowHoweverTheInputIsFed) {
+  const std::size_t last = screens::Screen::max_rows - 1;
+  const std::string to_last_row(last, '\n');
+  const struct {
+    std::string label;
+    std::string ansi;
+    screens::Position cursor;
+  } cases[] = {
+      {"text that wraps below",
+       to_last_row + std::string(69, 'x') + std::string(20, 'y'),
+       {last, 0}},
+      {"text after a sequence that wraps below",
+       to_last_row + std::string(69, 'x') + "\x1B[0m" + std::string(20, 'y'),
+       {last, 0}},
+      {"a line feed below", to_last_row + "abc\nd", {last, 3}},
+      {"a cursor down below", to_last_row + "abcd\x1B[5Be", {last, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const std::size_t piece :
+         {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{7}}) {
+      SCOPED_TRACE("pieces of " + std::to_string(piece));
+      screens::AnsiTerminal terminal;
+      feed_in_pieces(terminal, from_text(c.ansi), piece);
+      EXPECT_TRUE(terminal.screen().overflowed());
+      EXPECT_EQ(terminal.screen().cursor, c.cursor);
+    }
+  }
+}
+
 TEST(AnsiLimits, AGotoBelowTheLastRowOverflows) {
   const screens::Screen screen = screens::draw_ansi(from_text("\x1B[20000;1HX"));
   EXPECT_EQ(screen.rows(), screens::Screen::max_rows);

@@ -184,7 +184,7 @@ std::size_t FaithfulConversion::draw_block(std::span<const std::uint8_t> bytes) 
   }
   while (at < bytes.size() && !ended_) {
     if (const std::size_t end = glyphs_end<scan>(bytes, at); end != at) {
-      at += draw_glyphs(bytes.subspan(at, end - at));
+      at += draw_glyphs<scan>(bytes.subspan(at, end - at));
       if (at == bytes.size() || ended_) break;
     }
     const std::uint8_t b = bytes[at];
@@ -383,12 +383,14 @@ void FaithfulConversion::take_control(std::uint8_t byte) {
   }
 }
 
-// The glyphs, those before the last column as one span; returns how many
-// were taken (all, unless the screen filled).
+// The glyphs, those before the last column as one span, or, in the plain
+// scan, one by one, which is what the spans are checked against; returns
+// how many were taken (all, unless the screen filled).
+template <FaithfulConversion::Scan scan>
 std::size_t FaithfulConversion::draw_glyphs(std::span<const std::uint8_t> glyphs) {
   std::size_t at = 0;
   while (at < glyphs.size() && !ended_) {
-    if (wrap_pending_ || column_ == last_column) {
+    if (scan == Scan::plain || wrap_pending_ || column_ == last_column) {
       draw(glyphs[at++]);
       continue;
     }

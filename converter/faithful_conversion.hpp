@@ -59,8 +59,9 @@ class FaithfulConversion {
   static constexpr std::size_t max_rows = 10000;
 
   // How the input is scanned: in blocks classified into masks, with the
-  // SGR sequences met remembered, or a byte at a time, each SGR number
-  // applied as it is read. The output is the same; the plain scan is what
+  // SGR sequences met remembered and glyphs handed to the writer in spans,
+  // or a byte at a time, each SGR number applied as it is read and each
+  // glyph drawn on its own. The output is the same; the plain scan is what
   // the other is checked against.
   enum class Scan : std::uint8_t { masks, plain };
 
@@ -96,6 +97,7 @@ class FaithfulConversion {
   std::size_t in_escape_sequence(std::span<const std::uint8_t> bytes, std::size_t at);
   bool execute(const ControlSequence& sequence);
   void take_control(std::uint8_t byte);
+  template <Scan scan>
   std::size_t draw_glyphs(std::span<const std::uint8_t> glyphs);
   void draw(std::uint8_t glyph);
   ShownCell pen_cell(std::uint8_t glyph) const;

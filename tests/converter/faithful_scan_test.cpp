@@ -1,8 +1,9 @@
-// The faithful rules' scan by masks, with the SGR sequences met remembered,
-// against the plain scan a byte at a time: where the masks stop a glyph
-// span, and the whole conversion's bytes, drops and lost input, fed whole
-// and in pieces, for inputs that put stops and sequences across the masks'
-// words, the ends of blocks and of feeds, and past the bytes fed.
+// The faithful rules' scan by masks, with the SGR sequences met remembered
+// and glyphs drawn in spans, against the plain scan a byte at a time, each
+// glyph drawn on its own: where the masks stop a glyph span, and the whole
+// conversion's bytes, drops and lost input, fed whole and in pieces, for
+// inputs that put stops and sequences across the masks' words, the ends of
+// blocks and of feeds, and past the bytes fed, and for generated art.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,8 +18,10 @@
 #include "converter/byte_sink.hpp"
 #include "converter/faithful_conversion.hpp"
 #include "converter/read_masks.hpp"
+#include "generated_screens.hpp"
 #include "hex.hpp"
 #include "in_memory.hpp"
+#include "real_art.hpp"
 
 namespace ravlin::converter {
 namespace {
@@ -186,10 +189,30 @@ std::vector<std::string> random_inputs() {
   return inputs;
 }
 
+// Art as the generators make it: glyph spans that land where the BBS
+// cursor is and where it is not, pens changed in and between spans, blanks
+// over blanks, rows drawn over after clears, gotos and blinks.
+std::vector<std::string> art_inputs() {
+  std::vector<std::string> inputs;
+  testing::Random random(0xFA17);
+  for (const testing::ArtShape& shape : {testing::art_for_1_2, testing::art_for_1_1}) {
+    std::string art;
+    testing::append_art_screens(art, 300000, shape, random);
+    inputs.push_back(std::move(art));
+  }
+  for (int file = 0; file < 24; ++file) {
+    std::string art;
+    testing::append_real_art_file(art, 12000, random);
+    inputs.push_back(std::move(art));
+  }
+  return inputs;
+}
+
 TEST(FaithfulMasks, DrawWhatThePlainScanDraws) {
   std::vector<std::string> inputs = edge_inputs();
-  const std::vector<std::string> more = random_inputs();
-  inputs.insert(inputs.end(), more.begin(), more.end());
+  for (std::vector<std::string> more : {random_inputs(), art_inputs()}) {
+    inputs.insert(inputs.end(), more.begin(), more.end());
+  }
   for (const std::string& input : inputs) {
     const Drawn expected = draw(Scan::plain, input, 0);
     for (const std::size_t piece :

@@ -1,5 +1,7 @@
 #include "converter/edition_conversion.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -90,12 +92,31 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
     const SequenceTokenizer::Token token = tokenizer_.resume(read, resumed);
     at = take_token(read, token, resumed);
   }
+  // The literal spans and the common sequences are stored through out;
+  // everything else goes through the sink, handed back its room first.
+  const std::uint8_t* const room_end = sink_.room_end();
+  std::uint8_t* out = sink_.open_room();
   while (at < read.size()) {
     // Everything up to the next byte that needs a decision is a literal.
     const std::size_t next = masks_.next_attention(at);
-    sink_.write_over(read.data() + at, next - at);
+    const std::size_t literal = next - at;
+    if (literal <= ByteSink::spare_room && literal <= static_cast<std::size_t>(room_end - out)) {
+      std::memcpy(out, read.data() + at, ByteSink::spare_room);  // write_over's store
+      out += literal;
+    } else {
+      sink_.close_room(out);
+      sink_.write(read.data() + at, literal);
+      out = sink_.open_room();
+    }
     if (next == read.size()) break;
     const std::uint8_t b = read[next];
+    if (b == input::escape) {
+      if (const std::size_t after = stored_escape(next, out, room_end); after != 0) {
+        at = after;
+        continue;
+      }
+    }
+    sink_.close_room(out);
     switch (b) {
       case input::end_of_read:  // drops the rest of the read
         lost_ += read.size() - next - 1;
@@ -108,8 +129,36 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
         at = end;
       }
     }
+    out = sink_.open_room();
   }
+  sink_.close_room(out);
   return ReadEnd::finished;
+}
+
+// A remembered short SGR sequence, or a plain cursor move, at the ESC at
+// esc, stored at out as parse_escape() would write it, when it fits before
+// room_end; returns where scanning goes on, 0 for any other sequence (out
+// unchanged).
+std::size_t EditionConversion::stored_escape(std::size_t esc, std::uint8_t*& out,
+                                             const std::uint8_t* room_end) {
+  const SgrKey sgr = SgrKey::at(masks_, esc);
+  if (sgr.word != 0) {
+    const SgrFunction* known = sgr_memo_.find(sgr.word);
+    if (known == nullptr) return 0;
+    std::uint8_t* const stored = translator_.store_rendition(
+        known->from(translator_.start_rendition().attribute), out, room_end);
+    if (stored == nullptr) return 0;
+    out = stored;
+    return sgr.end + 1;
+  }
+  PlainSequence plain;
+  if (!masks_.read_plain_sequence(esc, plain)) return 0;
+  const std::uint8_t cursor = EditionTranslator::cursor_code(plain.final_byte);
+  if (cursor == 0) return 0;
+  const auto count = static_cast<unsigned>(std::max<int>(plain.sequence().number(0), 1));
+  if (std::size_t{2} * count > static_cast<std::size_t>(room_end - out)) return 0;
+  out = store_cursor(out, cursor, count);
+  return plain.end + 1;
 }
 
 std::size_t EditionConversion::parse_escape(std::span<const std::uint8_t> read, std::size_t esc) {

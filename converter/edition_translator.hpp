@@ -2,7 +2,10 @@
 // codes: cursor moves, goto, clear and colours, by the edition's profile.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "converter/byte_sink.hpp"
@@ -25,6 +28,12 @@ class EditionTranslator {
 
   // Whether the edition translates sequences ending in final_byte.
   bool knows(std::uint8_t final_byte) const;
+  // The cursor command that translate() writes for a sequence ending in
+  // final_byte, moving by its first number; 0 for a sequence of any other
+  // kind.
+  static constexpr std::uint8_t cursor_code(std::uint8_t final_byte) {
+    return cursor_codes[final_byte];
+  }
   Result translate(const ControlSequence& sequence);
   // The SGR sequence of these numbers, as translate() writes it.
   void apply_sgr(std::span<const std::int16_t> numbers) {
@@ -41,6 +50,23 @@ class EditionTranslator {
   SgrRendition start_rendition() const {
     return {.attribute = keeps_attribute_ ? attribute_ : std::uint8_t{0x00}, .blink = 0};
   }
+  // What write_rendition writes, stored at out when it fits before end
+  // (out may be stored into for 8 bytes); nullptr when it does not, and
+  // then nothing is stored.
+  std::uint8_t* store_rendition(SgrRendition rendition, std::uint8_t* out,
+                                const std::uint8_t* end) {
+    const bool blink = rendition.blink != 0;
+    const bool set = !blink || rendition.attribute != 0;
+    const std::size_t count = (set ? 4 : 0) + (blink ? 2 : 0);
+    if (static_cast<std::size_t>(end - out) < count) return nullptr;
+    const auto a =
+        static_cast<std::uint8_t>(rendition.attribute | (set ? code::attribute_written : 0));
+    const std::array<std::uint8_t, 12> commands{
+        code::video, code::set_attribute, code::attribute_lead, a, code::video, code::blink};
+    std::memcpy(out, commands.data() + (set ? 0 : 4), 8);
+    attribute_ = a;
+    return out + count;
+  }
   // Blinking black on black is written as the blink alone.
   void write_rendition(SgrRendition rendition) {
     std::uint8_t a = rendition.attribute;
@@ -53,6 +79,16 @@ class EditionTranslator {
   }
 
  private:
+  static constexpr std::array<std::uint8_t, 256> cursor_codes = [] {
+    std::array<std::uint8_t, 256> codes{};
+    codes['A'] = code::cursor_up;     // CUU
+    codes['B'] = code::cursor_down;   // CUD
+    codes['C'] = code::cursor_right;  // CUF
+    codes['D'] = code::cursor_left;   // CUB
+    codes['k'] = code::code_7;
+    return codes;
+  }();
+
   void emit_cursor(std::uint8_t cursor_code, const ControlSequence& sequence);
   void go_to(const ControlSequence& sequence);
 

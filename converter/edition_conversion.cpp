@@ -20,14 +20,6 @@ static_assert(ReadMasks::reach <= ReadCutter::readable_past_end,
 
 constexpr std::size_t edition_numbers = 4;
 
-// The end of the run of bytes equal to read[at].
-std::size_t run_end(std::span<const std::uint8_t> read, std::size_t at) {
-  const std::uint8_t b = read[at];
-  std::size_t end = at + 1;
-  while (end < read.size() && read[end] == b) ++end;
-  return end;
-}
-
 // The sequence at read[esc] that stopped at read[at], written readably: up
 // to its final byte when one follows within the read, so that the reader
 // sees "ESC [ ? 7 h" rather than where parsing gave up.
@@ -115,6 +107,14 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
         at = after;
         continue;
       }
+    } else if (b != input::end_of_read && b != input::end_of_input) {
+      // The first of five or more equal bytes.
+      const std::size_t end = masks_.run_end(next);
+      if (one_repeat(end - next) && room_end - out >= 3) {
+        out = store_repeat(out, b, end - next);
+        at = end;
+        continue;
+      }
     }
     sink_.close_room(out);
     switch (b) {
@@ -124,7 +124,7 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
       case input::end_of_input: return ReadEnd::end_of_input;
       case input::escape: at = parse_escape(read, next); break;
       default: {  // the first of five or more equal bytes
-        const std::size_t end = run_end(read, next);
+        const std::size_t end = masks_.run_end(next);
         write_repeat(sink_, b, end - next);
         at = end;
       }

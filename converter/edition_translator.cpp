@@ -53,7 +53,7 @@ static_assert(cursor_commands_agree(commands_with_save_restore) &&
 
 EditionTranslator::EditionTranslator(const EditionProfile& profile, ByteSink& sink)
     : accepts_save_restore_(profile.accepts_save_restore),
-      keeps_attribute_(profile.keeps_attribute),
+      kept_bits_(profile.keeps_attribute ? 0xFF : 0x00),
       sink_(sink) {}
 
 bool EditionTranslator::knows(std::uint8_t final_byte) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -48,7 +49,7 @@ class EditionTranslator {
   // every sequence from black on black), and the writing of the one it
   // came to.
   SgrRendition start_rendition() const {
-    return {.attribute = keeps_attribute_ ? attribute_ : std::uint8_t{0x00}, .blink = 0};
+    return {.attribute = static_cast<std::uint8_t>(attribute_ & kept_bits_), .blink = 0};
   }
   // What write_rendition writes, stored at out when it fits before end
   // (out may be stored into for 8 bytes); nullptr when it does not, and
@@ -61,9 +62,7 @@ class EditionTranslator {
     if (static_cast<std::size_t>(end - out) < count) return nullptr;
     const auto a =
         static_cast<std::uint8_t>(rendition.attribute | (set ? code::attribute_written : 0));
-    const std::array<std::uint8_t, 12> commands{
-        code::video, code::set_attribute, code::attribute_lead, a, code::video, code::blink};
-    std::memcpy(out, commands.data() + (set ? 0 : 4), 8);
+    store_commands(out, a, set);
     attribute_ = a;
     return out + count;
   }
@@ -79,6 +78,23 @@ class EditionTranslator {
   }
 
  private:
+  // The set-attribute command for attribute a, then the blink command,
+  // stored as one word at out; without the former when set is false.
+  static void store_commands(std::uint8_t* out, std::uint8_t a, bool set) {
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr std::uint64_t both =
+          std::uint64_t{code::video} | std::uint64_t{code::set_attribute} << 8 |
+          std::uint64_t{code::attribute_lead} << 16 | std::uint64_t{code::video} << 32 |
+          std::uint64_t{code::blink} << 40;
+      const std::uint64_t commands = (both | std::uint64_t{a} << 24) >> (set ? 0 : 32);
+      std::memcpy(out, &commands, sizeof commands);
+    } else {
+      const std::array<std::uint8_t, 12> commands{
+          code::video, code::set_attribute, code::attribute_lead, a, code::video, code::blink};
+      std::memcpy(out, commands.data() + (set ? 0 : 4), 8);
+    }
+  }
+
   static constexpr std::array<std::uint8_t, 256> cursor_codes = [] {
     std::array<std::uint8_t, 256> codes{};
     codes['A'] = code::cursor_up;     // CUU
@@ -93,7 +109,7 @@ class EditionTranslator {
   void go_to(const ControlSequence& sequence);
 
   const bool accepts_save_restore_;
-  const bool keeps_attribute_;
+  const std::uint8_t kept_bits_;  // of the attribute, from one SGR sequence to the next
   ByteSink& sink_;
   std::uint8_t attribute_ = 0x07;
 };

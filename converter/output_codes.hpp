@@ -68,6 +68,19 @@ void write_repeat(ByteSink& sink, std::uint8_t byte, std::size_t run);
 // The cursor command cursor_code (cursor_up ... code_7), count times.
 void write_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count);
 
+// A run that one repeat command holds (at most max_repeat, never
+// forbidden_repeat) stored at out, as write_repeat() writes it; returns the
+// command's end. out has room for the command's 3 bytes.
+inline bool one_repeat(std::size_t run) {
+  return run <= code::max_repeat && run != code::forbidden_repeat;
+}
+inline std::uint8_t* store_repeat(std::uint8_t* out, std::uint8_t byte, std::size_t run) {
+  out[0] = code::repeat;
+  out[1] = byte;
+  out[2] = static_cast<std::uint8_t>(run);
+  return out + 3;
+}
+
 // The same stored at out, which has room for the 2 * count bytes and may be
 // stored into for ByteSink::spare_room bytes past them; returns their end.
 inline std::uint8_t* store_cursor(std::uint8_t* out, std::uint8_t cursor_code, unsigned count) {

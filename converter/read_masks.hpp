@@ -65,6 +65,15 @@ class ReadMasks {
     return word * bits + static_cast<std::size_t>(std::countr_zero(found));
   }
 
+  // For the editions' rules: the end of the run of bytes equal to the one
+  // at at (at < the read's size), at most the read's size.
+  std::size_t run_end(std::size_t at) const {
+    std::size_t word = at / bits;
+    std::uint64_t differs = ~equal_[word] & (~std::uint64_t{0} << (at % bits));
+    while (differs == 0) differs = ~equal_[++word];  // the read's last byte differs
+    return word * bits + static_cast<std::size_t>(std::countr_zero(differs)) + 1;
+  }
+
   // The read classified.
   const std::uint8_t* bytes() const { return bytes_; }
   std::size_t size() const { return size_; }

@@ -51,7 +51,10 @@ struct SgrFunction {
   }
 
   SgrRendition from(std::uint8_t start) const {
-    const std::uint8_t set = (start & test) == 0 ? set_if_clear : set_otherwise;
+    // Chosen by a mask rather than a jump: the start is any.
+    const auto clear = static_cast<std::uint8_t>(-static_cast<int>((start & test) == 0));
+    const auto set =
+        static_cast<std::uint8_t>(set_otherwise ^ ((set_if_clear ^ set_otherwise) & clear));
     return {.attribute = static_cast<std::uint8_t>((start & keep) | set), .blink = blink};
   }
 

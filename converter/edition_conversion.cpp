@@ -135,30 +135,44 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
   return ReadEnd::finished;
 }
 
-// A remembered short SGR sequence, or a plain cursor move, at the ESC at
-// esc, stored at out as parse_escape() would write it, when it fits before
-// room_end; returns where scanning goes on, 0 for any other sequence (out
-// unchanged).
+// A remembered short SGR sequence, or a cursor move of one number of at
+// most four digits (or none), at the ESC at esc, stored at out as
+// parse_escape() would write it, when it fits before room_end; returns
+// where scanning goes on, 0 for any other sequence (out unchanged). The
+// kind of sequence is told by its final byte, found after its parameter
+// bytes in the masks, with one guess.
 std::size_t EditionConversion::stored_escape(std::size_t esc, std::uint8_t*& out,
                                              const std::uint8_t* room_end) {
-  const SgrKey sgr = SgrKey::at(masks_, esc);
-  if (sgr.word != 0) {
-    const SgrFunction* known = sgr_memo_.find(sgr.word);
+  const std::uint8_t* const bytes = masks_.bytes();
+  const std::size_t size = masks_.size();
+  if (esc + 1 >= size || bytes[esc + 1] != plain::introducer) return 0;
+  const std::size_t parameters = esc + 2;
+  const std::size_t length = masks_.parameter_bytes(parameters);
+  const std::size_t end = parameters + length;
+  if (end >= size) return 0;
+  const std::uint8_t final_byte = bytes[end];
+  if (final_byte == sgr::final_byte) {
+    if (length > SgrKey::most_parameter_bytes) return 0;
+    const SgrFunction* known = sgr_memo_.find(SgrKey::word_of(bytes + parameters, length));
     if (known == nullptr) return 0;
     std::uint8_t* const stored = translator_.store_rendition(
         known->from(translator_.start_rendition().attribute), out, room_end);
     if (stored == nullptr) return 0;
     out = stored;
-    return sgr.end + 1;
+    return end + 1;
   }
-  PlainSequence plain;
-  if (!masks_.read_plain_sequence(esc, plain)) return 0;
-  const std::uint8_t cursor = EditionTranslator::cursor_code(plain.final_byte);
-  if (cursor == 0) return 0;
-  const auto count = static_cast<unsigned>(std::max<int>(plain.sequence().number(0), 1));
+  const std::uint8_t cursor = EditionTranslator::cursor_code(final_byte);
+  if (cursor == 0 || length > PlainSequence::most_digits ||
+      masks_.digit_bytes(parameters) < length) {
+    return 0;
+  }
+  // Without digits the number is absent; a move of 0 moves once.
+  const auto number = static_cast<unsigned>(
+      plain::digits_value(bytes + parameters, std::max<std::size_t>(length, 1)));
+  const unsigned count = length == 0 ? 1 : std::max(number, 1U);
   if (std::size_t{2} * count > static_cast<std::size_t>(room_end - out)) return 0;
   out = store_cursor(out, cursor, count);
-  return plain.end + 1;
+  return end + 1;
 }
 
 std::size_t EditionConversion::parse_escape(std::span<const std::uint8_t> read, std::size_t esc) {

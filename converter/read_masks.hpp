@@ -84,6 +84,12 @@ class ReadMasks {
     return static_cast<std::size_t>(std::countr_one(window(parameters_, at)));
   }
 
+  // How many digits follow one another from at on (at most the read's
+  // size), up to plain::lanes.
+  std::size_t digit_bytes(std::size_t at) const {
+    return static_cast<std::size_t>(std::countr_one(window(digits_, at)));
+  }
+
   // Reads the plain sequence at the read's ESC at esc into sequence; false
   // when the bytes there have another shape. The same as read_plain_sequence.
   bool read_plain_sequence(std::size_t esc, PlainSequence& sequence) const {

@@ -30,6 +30,9 @@ struct SgrKey {
 
   // The key of the sequence at the ESC at esc of the read classified.
   static SgrKey at(const ReadMasks& masks, std::size_t esc);
+  // The word of the length parameter bytes at parameters, length at most
+  // most_parameter_bytes, an "m" after them.
+  static std::uint64_t word_of(const std::uint8_t* parameters, std::size_t length);
 };
 
 // What an SGR sequence does to whatever attribute it starts from, worked
@@ -110,14 +113,13 @@ template <typename Function>
 class SgrMemo {
  public:
   const Function* find(std::uint64_t key) const {
-    if (!entries_) return nullptr;
     const Entry& entry = (*entries_)[slot(key)];
     return entry.key == key ? &entry.function : nullptr;
   }
 
   void remember(std::uint64_t key, const Function& function) {
-    if (!entries_) entries_ = std::make_unique<Entries>();
-    (*entries_)[slot(key)] = {.key = key, .function = function};
+    if (!owned_) entries_ = (owned_ = std::make_unique<Entries>()).get();
+    (*owned_)[slot(key)] = {.key = key, .function = function};
   }
 
  private:
@@ -134,7 +136,12 @@ class SgrMemo {
     return static_cast<std::size_t>((key * golden) >> (64 - slot_bits));
   }
 
-  std::unique_ptr<Entries> entries_;
+  // Until the first sequence is remembered, the memo looks in a table of
+  // no keys shared by all, so that looking up needs no test for a table.
+  static inline const Entries no_entries{};
+
+  std::unique_ptr<Entries> owned_;
+  const Entries* entries_ = &no_entries;
 };
 
 inline SgrKey SgrKey::at(const ReadMasks& masks, std::size_t esc) {
@@ -144,14 +151,18 @@ inline SgrKey SgrKey::at(const ReadMasks& masks, std::size_t esc) {
   const std::size_t length = masks.parameter_bytes(esc + 2);
   const std::size_t end = esc + 2 + length;
   if (length > most_parameter_bytes || end >= size || bytes[end] != sgr::final_byte) return {};
+  return {.word = word_of(bytes + esc + 2, length), .end = end};
+}
+
+inline std::uint64_t SgrKey::word_of(const std::uint8_t* parameters, std::size_t length) {
   std::uint64_t word = 0;
-  std::memcpy(&word, bytes + esc + 2, sizeof word);
+  std::memcpy(&word, parameters, sizeof word);
   if constexpr (std::endian::native == std::endian::little) {
     word &= ~std::uint64_t{0} >> (8 * (most_parameter_bytes - length));
   } else {
     word &= ~std::uint64_t{0} << (8 * (most_parameter_bytes - length));
   }
-  return {.word = word, .end = end};
+  return word;
 }
 
 }  // namespace ravlin::converter

@@ -108,32 +108,44 @@ struct SgrFunction {
 // What the short SGR sequences met so far do, by their keys: an
 // SgrFunction for the editions' attribute, or what a sequence does to the
 // faithful rules' pen. The table is made at the first sequence remembered,
-// so that an input without SGR sequences never pays for it.
+// so that an input without SGR sequences never pays for it. Each key has
+// a set of two places, looked in without a jump on which holds it: art's
+// few hundred sequences would push one another out of a table of one place
+// a key.
 template <typename Function>
 class SgrMemo {
  public:
   const Function* find(std::uint64_t key) const {
-    const Entry& entry = (*entries_)[slot(key)];
+    const Entry* const set = entries_->entry.data() + ways * set_of(key);
+    const Entry& entry = set[set[0].key != key ? 1 : 0];
     return entry.key == key ? &entry.function : nullptr;
   }
 
+  // The sequence met last goes first in its set, the one it pushes aside
+  // second, the one second before leaves.
   void remember(std::uint64_t key, const Function& function) {
     if (!owned_) entries_ = (owned_ = std::make_unique<Entries>()).get();
-    (*owned_)[slot(key)] = {.key = key, .function = function};
+    Entry* const set = owned_->entry.data() + ways * set_of(key);
+    if (set[0].key != key) set[1] = set[0];
+    set[0] = {.key = key, .function = function};
   }
 
  private:
-  static constexpr unsigned slot_bits = 9;
+  static constexpr unsigned set_bits = 9;
+  static constexpr std::size_t ways = 2;
 
   struct Entry {
     std::uint64_t key = 0;  // no key is 0: every key holds its "m"
     Function function;
   };
-  using Entries = std::array<Entry, std::size_t{1} << slot_bits>;
+  // Aligned so that no set crosses a cache line.
+  struct alignas(64) Entries {
+    std::array<Entry, ways << set_bits> entry;
+  };
 
-  static std::size_t slot(std::uint64_t key) {
+  static std::size_t set_of(std::uint64_t key) {
     constexpr std::uint64_t golden = 0x9E3779B97F4A7C15ULL;  // spreads the bits of the product
-    return static_cast<std::size_t>((key * golden) >> (64 - slot_bits));
+    return static_cast<std::size_t>((key * golden) >> (64 - set_bits));
   }
 
   // Until the first sequence is remembered, the memo looks in a table of

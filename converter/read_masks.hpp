@@ -79,7 +79,8 @@ class ReadMasks {
   std::size_t size() const { return size_; }
 
   // How many digits and separators follow one another from at on (at most
-  // the read's size), up to plain::lanes.
+  // one past the read's size, where what it says is any), up to
+  // plain::lanes.
   std::size_t parameter_bytes(std::size_t at) const {
     return static_cast<std::size_t>(std::countr_one(window(parameters_, at)));
   }
@@ -103,8 +104,8 @@ class ReadMasks {
   static constexpr std::size_t bits = 64;
   static constexpr std::size_t padding = 2;  // words after a mask's used ones a window may load
 
-  // The plain::lanes bits of mask from position at on (at at most the
-  // read's size; the bits past it are any).
+  // The plain::lanes bits of mask from position at on (at at most one
+  // past the read's size; the bits past it are any).
   static std::uint32_t window(const std::uint64_t* mask, std::size_t at) {
     constexpr std::uint64_t lanes = (std::uint64_t{1} << plain::lanes) - 1;
     if constexpr (std::endian::native == std::endian::little) {

@@ -167,14 +167,21 @@ inline SgrKey SgrKey::at(const ReadMasks& masks, std::size_t esc) {
 }
 
 inline std::uint64_t SgrKey::word_of(const std::uint8_t* parameters, std::size_t length) {
+  // The bytes of a key of each length, the "m" among them, as a mask.
+  static constexpr std::array<std::uint64_t, most_parameter_bytes + 1> kept = [] {
+    std::array<std::uint64_t, most_parameter_bytes + 1> masks{};
+    for (std::size_t n = 0; n < masks.size(); ++n) {
+      if constexpr (std::endian::native == std::endian::little) {
+        masks[n] = ~std::uint64_t{0} >> (8 * (most_parameter_bytes - n));
+      } else {
+        masks[n] = ~std::uint64_t{0} << (8 * (most_parameter_bytes - n));
+      }
+    }
+    return masks;
+  }();
   std::uint64_t word = 0;
   std::memcpy(&word, parameters, sizeof word);
-  if constexpr (std::endian::native == std::endian::little) {
-    word &= ~std::uint64_t{0} >> (8 * (most_parameter_bytes - length));
-  } else {
-    word &= ~std::uint64_t{0} << (8 * (most_parameter_bytes - length));
-  }
-  return word;
+  return word & kept[length];
 }
 
 }  // namespace ravlin::converter

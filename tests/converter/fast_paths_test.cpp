@@ -180,7 +180,7 @@ TEST(SgrMemo, FindsOnlyWhatItsKeyWasRememberedWith) {
   SgrMemo<std::uint32_t> memo;
   // Every key remembered over and over with new values, in an order that
   // makes keys of one set push one another out.
-  for (std::uint32_t round = 0; round < 5; ++round) {
+  for (std::size_t round = 0; round < 5; ++round) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
       const std::size_t k = (i * 7 + round) % keys.size();
       memo.remember(keys[k], static_cast<std::uint32_t>(round * 1000 + k));

@@ -74,6 +74,17 @@ class ByteSink {
 
   std::size_t capacity() const { return capacity_; }
 
+  // The free room, for a writer that stores into it through a pointer of
+  // its own, comparing with room_end() before each store as take() and
+  // write_over() would, and handing back where it got to with close_room()
+  // before anything else writes to the sink. Stores may reach spare_room
+  // bytes past room_end().
+  std::uint8_t* open_room() { return buffer_.get() + used_; }
+  const std::uint8_t* room_end() const { return buffer_.get() + capacity_; }
+  void close_room(const std::uint8_t* end) {
+    used_ = static_cast<std::size_t>(end - buffer_.get());
+  }
+
  private:
   void write_slow(const std::uint8_t* bytes, std::size_t count);
 

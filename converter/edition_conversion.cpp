@@ -1,5 +1,7 @@
 #include "converter/edition_conversion.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -17,14 +19,6 @@ static_assert(ReadMasks::reach <= ReadCutter::readable_past_end,
               "classifying a read loads only bytes every read may be read for");
 
 constexpr std::size_t edition_numbers = 4;
-
-// The end of the run of bytes equal to read[at].
-std::size_t run_end(std::span<const std::uint8_t> read, std::size_t at) {
-  const std::uint8_t b = read[at];
-  std::size_t end = at + 1;
-  while (end < read.size() && read[end] == b) ++end;
-  return end;
-}
 
 // The sequence at read[esc] that stopped at read[at], written readably: up
 // to its final byte when one follows within the read, so that the reader
@@ -90,12 +84,39 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
     const SequenceTokenizer::Token token = tokenizer_.resume(read, resumed);
     at = take_token(read, token, resumed);
   }
+  // The literal spans and the common sequences are stored through out;
+  // everything else goes through the sink, handed back its room first.
+  const std::uint8_t* const room_end = sink_.room_end();
+  std::uint8_t* out = sink_.open_room();
   while (at < read.size()) {
     // Everything up to the next byte that needs a decision is a literal.
     const std::size_t next = masks_.next_attention(at);
-    sink_.write_over(read.data() + at, next - at);
+    const std::size_t literal = next - at;
+    if (literal <= ByteSink::spare_room && literal <= static_cast<std::size_t>(room_end - out)) {
+      std::memcpy(out, read.data() + at, ByteSink::spare_room);  // write_over's store
+      out += literal;
+    } else {
+      sink_.close_room(out);
+      sink_.write(read.data() + at, literal);
+      out = sink_.open_room();
+    }
     if (next == read.size()) break;
     const std::uint8_t b = read[next];
+    if (b == input::escape) {
+      if (const std::size_t after = stored_escape(next, out, room_end); after != 0) {
+        at = after;
+        continue;
+      }
+    } else if (b != input::end_of_read && b != input::end_of_input) {
+      // The first of five or more equal bytes.
+      const std::size_t end = masks_.run_end(next);
+      if (one_repeat(end - next) && room_end - out >= 3) {
+        out = store_repeat(out, b, end - next);
+        at = end;
+        continue;
+      }
+    }
+    sink_.close_room(out);
     switch (b) {
       case input::end_of_read:  // drops the rest of the read
         lost_ += read.size() - next - 1;
@@ -103,13 +124,57 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
       case input::end_of_input: return ReadEnd::end_of_input;
       case input::escape: at = parse_escape(read, next); break;
       default: {  // the first of five or more equal bytes
-        const std::size_t end = run_end(read, next);
+        const std::size_t end = masks_.run_end(next);
         write_repeat(sink_, b, end - next);
         at = end;
       }
     }
+    out = sink_.open_room();
   }
+  sink_.close_room(out);
   return ReadEnd::finished;
+}
+
+// A remembered short SGR sequence, or a cursor move of one number of at
+// most four digits (or none), at the ESC at esc, stored at out as
+// parse_escape() would write it, when it fits before room_end; returns
+// where scanning goes on, 0 for any other sequence (out unchanged). The
+// kind of sequence is told by its final byte, found after its parameter
+// bytes in the masks, with one guess.
+std::size_t EditionConversion::stored_escape(std::size_t esc, std::uint8_t*& out,
+                                             const std::uint8_t* room_end) {
+  const std::uint8_t* const bytes = masks_.bytes();
+  const std::size_t size = masks_.size();
+  // The read can be read past its end: an ESC that ends it is let through
+  // to the test of where the final byte is, which it fails.
+  if (bytes[esc + 1] != plain::introducer) return 0;
+  const std::size_t parameters = esc + 2;
+  const std::size_t length = masks_.parameter_bytes(parameters);
+  const std::size_t end = parameters + length;
+  if (end >= size) return 0;
+  const std::uint8_t final_byte = bytes[end];
+  if (final_byte == sgr::final_byte) {
+    if (length > SgrKey::most_parameter_bytes) return 0;
+    const SgrFunction* known = sgr_memo_.find(SgrKey::word_of(bytes + parameters, length));
+    if (known == nullptr) return 0;
+    std::uint8_t* const stored = translator_.store_rendition(
+        known->from(translator_.start_rendition().attribute), out, room_end);
+    if (stored == nullptr) return 0;
+    out = stored;
+    return end + 1;
+  }
+  const std::uint8_t cursor = EditionTranslator::cursor_code(final_byte);
+  if (cursor == 0 || length > PlainSequence::most_digits ||
+      masks_.digit_bytes(parameters) < length) {
+    return 0;
+  }
+  // Without digits the number is absent; a move of 0 moves once.
+  const auto number = static_cast<unsigned>(
+      plain::digits_value(bytes + parameters, std::max<std::size_t>(length, 1)));
+  const unsigned count = length == 0 ? 1 : std::max(number, 1U);
+  if (std::size_t{2} * count > static_cast<std::size_t>(room_end - out)) return 0;
+  out = store_cursor(out, cursor, count);
+  return end + 1;
 }
 
 std::size_t EditionConversion::parse_escape(std::span<const std::uint8_t> read, std::size_t esc) {

@@ -45,6 +45,9 @@ class EditionConversion {
   // At read[esc], an ESC: reads and translates its sequence and returns
   // where scanning goes on.
   std::size_t parse_escape(std::span<const std::uint8_t> read, std::size_t esc);
+  // The common sequences at the ESC at esc stored straight into the sink's
+  // room at out; 0 when the sequence needs parse_escape().
+  std::size_t stored_escape(std::size_t esc, std::uint8_t*& out, const std::uint8_t* room_end);
   // The tokenizer's answer at read[at]; returns where scanning goes on.
   std::size_t take_token(std::span<const std::uint8_t> read, SequenceTokenizer::Token token,
                          std::size_t at);

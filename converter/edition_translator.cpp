@@ -11,11 +11,7 @@ namespace {
 
 enum class Command : std::uint8_t {
   unknown,
-  cursor_up,
-  cursor_down,
-  cursor_right,
-  cursor_left,
-  code_7,
+  cursor,  // EditionTranslator::cursor_code() says which
   go_to,
   clear_screen,
   graphic_rendition,
@@ -27,11 +23,7 @@ using CommandTable = std::array<Command, 256>;
 
 constexpr CommandTable command_table(bool save_restore) {
   CommandTable table{};
-  table['A'] = Command::cursor_up;     // CUU
-  table['B'] = Command::cursor_down;   // CUD
-  table['C'] = Command::cursor_right;  // CUF
-  table['D'] = Command::cursor_left;   // CUB
-  table['k'] = Command::code_7;
+  for (const std::uint8_t cursor : {'A', 'B', 'C', 'D', 'k'}) table[cursor] = Command::cursor;
   table['H'] = Command::go_to;              // CUP
   table['f'] = Command::go_to;              // HVP
   table['J'] = Command::clear_screen;       // ED, any mode
@@ -43,14 +35,25 @@ constexpr CommandTable command_table(bool save_restore) {
   return table;
 }
 
+constexpr bool cursor_commands_agree(const CommandTable& table) {
+  for (std::size_t b = 0; b < table.size(); ++b) {
+    const bool cursor = EditionTranslator::cursor_code(static_cast<std::uint8_t>(b)) != 0;
+    if (cursor != (table[b] == Command::cursor)) return false;
+  }
+  return true;
+}
+
 constexpr CommandTable commands_with_save_restore = command_table(true);
 constexpr CommandTable commands_without_save_restore = command_table(false);
+static_assert(cursor_commands_agree(commands_with_save_restore) &&
+                  cursor_commands_agree(commands_without_save_restore),
+              "every cursor command has its code");
 
 }  // namespace
 
 EditionTranslator::EditionTranslator(const EditionProfile& profile, ByteSink& sink)
     : accepts_save_restore_(profile.accepts_save_restore),
-      keeps_attribute_(profile.keeps_attribute),
+      kept_bits_(profile.keeps_attribute ? 0xFF : 0x00),
       sink_(sink) {}
 
 bool EditionTranslator::knows(std::uint8_t final_byte) const {
@@ -64,11 +67,7 @@ EditionTranslator::Result EditionTranslator::translate(const ControlSequence& se
       accepts_save_restore_ ? commands_with_save_restore : commands_without_save_restore;
   switch (commands[sequence.final_byte]) {
     case Command::unknown: return Result::unknown;
-    case Command::cursor_up: emit_cursor(code::cursor_up, sequence); break;
-    case Command::cursor_down: emit_cursor(code::cursor_down, sequence); break;
-    case Command::cursor_right: emit_cursor(code::cursor_right, sequence); break;
-    case Command::cursor_left: emit_cursor(code::cursor_left, sequence); break;
-    case Command::code_7: emit_cursor(code::code_7, sequence); break;
+    case Command::cursor: emit_cursor(cursor_code(sequence.final_byte), sequence); break;
     case Command::go_to: go_to(sequence); break;
     case Command::clear_screen: write_clear_screen(sink_); break;
     case Command::graphic_rendition: apply_sgr(sequence.numbers); break;

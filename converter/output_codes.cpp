@@ -38,23 +38,13 @@ void write_repeat(ByteSink& sink, std::uint8_t byte, std::size_t run) {
   put_repeat(sink, byte, run);
 }
 
-// A move is written a batch of commands at a time, not a command at a time:
-// a whole batch is stored, of which the move takes what it needs.
+// A move is written a batch of commands at a time (CursorBatches), each
+// batch as write() would write it.
 void write_cursor(ByteSink& sink, std::uint8_t cursor_code, unsigned count) {
-  constexpr std::size_t batch = ByteSink::spare_room / 2;
-  using Batch = std::array<std::uint8_t, 2 * batch>;
-  static constexpr std::array<Batch, code::code_7 + 1> batches = [] {
-    std::array<Batch, code::code_7 + 1> all{};
-    for (std::size_t c = 0; c < all.size(); ++c) {
-      for (std::size_t i = 0; i < batch; ++i) {
-        all[c][2 * i] = code::video;
-        all[c][2 * i + 1] = static_cast<std::uint8_t>(c);
-      }
-    }
-    return all;
-  }();
-  const Batch& commands = batches[cursor_code];
-  for (; count > batch; count -= batch) sink.write(commands.data(), commands.size());
+  const CursorBatches::Batch& commands = CursorBatches::of(cursor_code);
+  for (; count > CursorBatches::commands; count -= CursorBatches::commands) {
+    sink.write(commands.data(), commands.size());
+  }
   const std::size_t bytes = std::size_t{2} * count;
   if (bytes <= sink.capacity()) {
     std::memcpy(sink.take(bytes), commands.data(), commands.size());

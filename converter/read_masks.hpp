@@ -65,14 +65,30 @@ class ReadMasks {
     return word * bits + static_cast<std::size_t>(std::countr_zero(found));
   }
 
+  // For the editions' rules: the end of the run of bytes equal to the one
+  // at at (at < the read's size), at most the read's size.
+  std::size_t run_end(std::size_t at) const {
+    std::size_t word = at / bits;
+    std::uint64_t differs = ~equal_[word] & (~std::uint64_t{0} << (at % bits));
+    while (differs == 0) differs = ~equal_[++word];  // the read's last byte differs
+    return word * bits + static_cast<std::size_t>(std::countr_zero(differs)) + 1;
+  }
+
   // The read classified.
   const std::uint8_t* bytes() const { return bytes_; }
   std::size_t size() const { return size_; }
 
   // How many digits and separators follow one another from at on (at most
-  // the read's size), up to plain::lanes.
+  // one past the read's size, where what it says is any), up to
+  // plain::lanes.
   std::size_t parameter_bytes(std::size_t at) const {
     return static_cast<std::size_t>(std::countr_one(window(parameters_, at)));
+  }
+
+  // How many digits follow one another from at on (at most the read's
+  // size), up to plain::lanes.
+  std::size_t digit_bytes(std::size_t at) const {
+    return static_cast<std::size_t>(std::countr_one(window(digits_, at)));
   }
 
   // Reads the plain sequence at the read's ESC at esc into sequence; false
@@ -88,8 +104,8 @@ class ReadMasks {
   static constexpr std::size_t bits = 64;
   static constexpr std::size_t padding = 2;  // words after a mask's used ones a window may load
 
-  // The plain::lanes bits of mask from position at on (at at most the
-  // read's size; the bits past it are any).
+  // The plain::lanes bits of mask from position at on (at at most one
+  // past the read's size; the bits past it are any).
   static std::uint32_t window(const std::uint64_t* mask, std::size_t at) {
     constexpr std::uint64_t lanes = (std::uint64_t{1} << plain::lanes) - 1;
     if constexpr (std::endian::native == std::endian::little) {

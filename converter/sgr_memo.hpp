@@ -30,6 +30,9 @@ struct SgrKey {
 
   // The key of the sequence at the ESC at esc of the read classified.
   static SgrKey at(const ReadMasks& masks, std::size_t esc);
+  // The word of the length parameter bytes at parameters, length at most
+  // most_parameter_bytes, an "m" after them.
+  static std::uint64_t word_of(const std::uint8_t* parameters, std::size_t length);
 };
 
 // What an SGR sequence does to whatever attribute it starts from, worked
@@ -51,7 +54,10 @@ struct SgrFunction {
   }
 
   SgrRendition from(std::uint8_t start) const {
-    const std::uint8_t set = (start & test) == 0 ? set_if_clear : set_otherwise;
+    // Chosen by a mask rather than a jump: the start is any.
+    const auto clear = static_cast<std::uint8_t>(-static_cast<int>((start & test) == 0));
+    const auto set =
+        static_cast<std::uint8_t>(set_otherwise ^ ((set_if_clear ^ set_otherwise) & clear));
     return {.attribute = static_cast<std::uint8_t>((start & keep) | set), .blink = blink};
   }
 
@@ -102,36 +108,52 @@ struct SgrFunction {
 // What the short SGR sequences met so far do, by their keys: an
 // SgrFunction for the editions' attribute, or what a sequence does to the
 // faithful rules' pen. The table is made at the first sequence remembered,
-// so that an input without SGR sequences never pays for it.
+// so that an input without SGR sequences never pays for it. Each key has
+// a set of two places, looked in without a jump on which holds it: art's
+// few hundred sequences would push one another out of a table of one place
+// a key.
 template <typename Function>
 class SgrMemo {
  public:
   const Function* find(std::uint64_t key) const {
-    if (!entries_) return nullptr;
-    const Entry& entry = (*entries_)[slot(key)];
+    const Entry* const set = entries_->entry.data() + ways * set_of(key);
+    const Entry& entry = set[set[0].key != key ? 1 : 0];
     return entry.key == key ? &entry.function : nullptr;
   }
 
+  // The sequence met last goes first in its set, the one it pushes aside
+  // second, the one second before leaves.
   void remember(std::uint64_t key, const Function& function) {
-    if (!entries_) entries_ = std::make_unique<Entries>();
-    (*entries_)[slot(key)] = {.key = key, .function = function};
+    if (!owned_) entries_ = (owned_ = std::make_unique<Entries>()).get();
+    Entry* const set = owned_->entry.data() + ways * set_of(key);
+    if (set[0].key != key) set[1] = set[0];
+    set[0] = {.key = key, .function = function};
   }
 
  private:
-  static constexpr unsigned slot_bits = 9;
+  static constexpr unsigned set_bits = 9;
+  static constexpr std::size_t ways = 2;
 
   struct Entry {
     std::uint64_t key = 0;  // no key is 0: every key holds its "m"
     Function function;
   };
-  using Entries = std::array<Entry, std::size_t{1} << slot_bits>;
+  // Aligned so that no set crosses a cache line.
+  struct alignas(64) Entries {
+    std::array<Entry, ways << set_bits> entry;
+  };
 
-  static std::size_t slot(std::uint64_t key) {
+  static std::size_t set_of(std::uint64_t key) {
     constexpr std::uint64_t golden = 0x9E3779B97F4A7C15ULL;  // spreads the bits of the product
-    return static_cast<std::size_t>((key * golden) >> (64 - slot_bits));
+    return static_cast<std::size_t>((key * golden) >> (64 - set_bits));
   }
 
-  std::unique_ptr<Entries> entries_;
+  // Until the first sequence is remembered, the memo looks in a table of
+  // no keys shared by all, so that looking up needs no test for a table.
+  static inline const Entries no_entries{};
+
+  std::unique_ptr<Entries> owned_;
+  const Entries* entries_ = &no_entries;
 };
 
 inline SgrKey SgrKey::at(const ReadMasks& masks, std::size_t esc) {
@@ -141,14 +163,25 @@ inline SgrKey SgrKey::at(const ReadMasks& masks, std::size_t esc) {
   const std::size_t length = masks.parameter_bytes(esc + 2);
   const std::size_t end = esc + 2 + length;
   if (length > most_parameter_bytes || end >= size || bytes[end] != sgr::final_byte) return {};
+  return {.word = word_of(bytes + esc + 2, length), .end = end};
+}
+
+inline std::uint64_t SgrKey::word_of(const std::uint8_t* parameters, std::size_t length) {
+  // The bytes of a key of each length, the "m" among them, as a mask.
+  static constexpr std::array<std::uint64_t, most_parameter_bytes + 1> kept = [] {
+    std::array<std::uint64_t, most_parameter_bytes + 1> masks{};
+    for (std::size_t n = 0; n < masks.size(); ++n) {
+      if constexpr (std::endian::native == std::endian::little) {
+        masks[n] = ~std::uint64_t{0} >> (8 * (most_parameter_bytes - n));
+      } else {
+        masks[n] = ~std::uint64_t{0} << (8 * (most_parameter_bytes - n));
+      }
+    }
+    return masks;
+  }();
   std::uint64_t word = 0;
-  std::memcpy(&word, bytes + esc + 2, sizeof word);
-  if constexpr (std::endian::native == std::endian::little) {
-    word &= ~std::uint64_t{0} >> (8 * (most_parameter_bytes - length));
-  } else {
-    word &= ~std::uint64_t{0} << (8 * (most_parameter_bytes - length));
-  }
-  return {.word = word, .end = end};
+  std::memcpy(&word, parameters, sizeof word);
+  return word & kept[length];
 }
 
 }  // namespace ravlin::converter

@@ -140,6 +140,62 @@ TEST(SgrKey, TakesShortSgrSequencesWithinTheBytesOnly) {
   EXPECT_NE(key_of("\x1B[1m", 'x'), key_of("\x1B[2m", 'x'));
 }
 
+// The keys of short SGR sequences as art writes them: "0m" to "47m" and
+// "1;30m" to "5;47m".
+std::vector<std::uint64_t> art_sgr_keys() {
+  std::vector<std::string> parameters;
+  for (int n = 0; n <= 47; ++n) parameters.push_back(std::to_string(n));
+  for (const int first : {0, 1, 5}) {
+    for (int n = 30; n <= 47; ++n)
+      parameters.push_back(std::to_string(first) + ";" + std::to_string(n));
+  }
+  std::vector<std::uint64_t> keys;
+  for (const std::string& p : parameters) {
+    const std::vector<std::uint8_t> buffer = padded(p + "m", 'x');
+    keys.push_back(SgrKey::word_of(buffer.data(), p.size()));
+  }
+  return keys;
+}
+
+TEST(SgrMemo, FindsTheTwoSequencesRememberedLastWhateverTheyAre) {
+  const std::vector<std::uint64_t> keys = art_sgr_keys();
+  for (std::size_t a = 0; a < keys.size(); ++a) {
+    for (std::size_t b = a + 1; b < keys.size(); ++b) {
+      SgrMemo<std::uint32_t> memo;
+      EXPECT_EQ(memo.find(keys[a]), nullptr);
+      memo.remember(keys[a], static_cast<std::uint32_t>(a));
+      memo.remember(keys[b], static_cast<std::uint32_t>(b));
+      const std::uint32_t* found_a = memo.find(keys[a]);
+      const std::uint32_t* found_b = memo.find(keys[b]);
+      ASSERT_NE(found_a, nullptr) << a << " then " << b;
+      ASSERT_NE(found_b, nullptr) << a << " then " << b;
+      EXPECT_EQ(*found_a, a);
+      EXPECT_EQ(*found_b, b);
+    }
+  }
+}
+
+TEST(SgrMemo, FindsOnlyWhatItsKeyWasRememberedWith) {
+  const std::vector<std::uint64_t> keys = art_sgr_keys();
+  SgrMemo<std::uint32_t> memo;
+  // Every key remembered over and over with new values, in an order that
+  // makes keys of one set push one another out.
+  for (std::size_t round = 0; round < 5; ++round) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const std::size_t k = (i * 7 + round) % keys.size();
+      memo.remember(keys[k], static_cast<std::uint32_t>(round * 1000 + k));
+      for (std::size_t j = 0; j < keys.size(); ++j) {
+        const std::uint32_t* found = memo.find(keys[j]);
+        if (found != nullptr) {
+          ASSERT_EQ(*found % 1000, j) << "round " << round;
+        }
+      }
+      ASSERT_NE(memo.find(keys[k]), nullptr);
+      EXPECT_EQ(*memo.find(keys[k]), round * 1000 + k);
+    }
+  }
+}
+
 // Every sequence of up to three SGR values, and random longer ones, from
 // every starting attribute: the function worked out once gives what the
 // values applied one by one give, wherever it claims to be exact.

@@ -134,6 +134,32 @@ TEST(ScanPositions, SequencesAndRunsAcrossWordsOfARead) {
   }
 }
 
+// The literal spans, remembered SGR sequences and cursor moves are stored
+// straight into the sink's room when they fit: a sink filled to every
+// byte before each of them, with the commands of one, two, four and six
+// bytes, moves of one batch of commands and more, and literal spans around
+// the 64 bytes of one store.
+TEST(ScanPositions, StoresAsTheSinkFillsAtEveryByte) {
+  Bytes line = from_text("\x1B[0m\x1B[5;30m\x1B[5m\x1B[1;34;44m\x1B[A");
+  for (const char* move : {"\x1B[C", "\x1B[31C", "\x1B[32C", "\x1B[33C", "\x1B[65C", "\x1B[0D",
+                           "\x1B[2B", "\x1B[7k"}) {
+    line = line + filler(3) + from_text(move) + from_text("\x1B[0;5m");
+  }
+  line = line + filler(63) + from_text("\x1B[37m") + filler(64) + from_text("\x1B[37m") +
+         filler(65) + repeated(0xDB, 7) + from_text("\r\n");
+  const Bytes input = line + line + line;  // the SGR sequences remembered after the first
+  for (const Edition& edition : editions) {
+    const reference::Outcome expected = reference::convert(edition.profile, input);
+    ASSERT_EQ(expected.console, "") << edition.name;
+    for (std::size_t capacity = converter::ByteSink::command_room; capacity <= 2 * line.size();
+         ++capacity) {
+      const Conversion result = convert_in_memory(edition.profile, input, pieces_of(0, capacity));
+      ASSERT_EQ(first_difference(result.output, expected.output), "")
+          << "edition " << edition.name << ", a sink of " << capacity;
+    }
+  }
+}
+
 // xorshift: the same inputs on every platform.
 class Random {
  public:

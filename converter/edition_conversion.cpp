@@ -112,9 +112,13 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
       const std::size_t end = masks_.run_end(next);
       if (one_repeat(end - next) && room_end - out >= 3) {
         out = store_repeat(out, b, end - next);
-        at = end;
-        continue;
+      } else {
+        sink_.close_room(out);
+        write_repeat(sink_, b, end - next);
+        out = sink_.open_room();
       }
+      at = end;
+      continue;
     }
     sink_.close_room(out);
     switch (b) {
@@ -122,12 +126,7 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
         lost_ += read.size() - next - 1;
         return ReadEnd::finished;
       case input::end_of_input: return ReadEnd::end_of_input;
-      case input::escape: at = parse_escape(read, next); break;
-      default: {  // the first of five or more equal bytes
-        const std::size_t end = masks_.run_end(next);
-        write_repeat(sink_, b, end - next);
-        at = end;
-      }
+      default: at = parse_escape(read, next); break;  // ESC: the others are above
     }
     out = sink_.open_room();
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 #include <utility>
 
@@ -38,6 +39,42 @@ bool is_command_byte(std::uint8_t glyph) {
   return command_bytes[glyph];
 }
 
+// The longest run of a glyph that write_held_run writes as literals, and
+// one: none for a command byte, which only a repeat draws.
+constexpr std::array<std::uint8_t, 256> literal_run_limits = [] {
+  std::array<std::uint8_t, 256> limits{};
+  for (unsigned glyph = 0; glyph < limits.size(); ++glyph) {
+    limits[glyph] = command_bytes[glyph] ? 0 : shortest_repeat;
+  }
+  return limits;
+}();
+
+// A cell as one word, so that a glyph span compares and stores each cell
+// whole; the layout is ShownCell's, whatever the byte order.
+constexpr std::uint32_t word_of(const ShownCell& cell) {
+  return std::bit_cast<std::uint32_t>(cell);
+}
+constexpr std::uint32_t glyph_unit = word_of({1, 0, 0, false});
+constexpr std::uint32_t glyph_bits = word_of({0xFF, 0, 0, false});
+constexpr std::uint32_t background_bits = word_of({0, 0, 0xFF, false});
+
+std::uint32_t load_word(const ShownCell* cell) {
+  return std::bit_cast<std::uint32_t>(*cell);
+}
+
+void store_word(ShownCell* cell, std::uint32_t word) {
+  *cell = std::bit_cast<ShownCell>(word);
+}
+
+// looks_same for cells as words, glyph being cell's glyph.
+bool words_look_same(std::uint32_t now, std::uint32_t cell, std::uint8_t glyph) {
+  const std::uint32_t differ = now ^ cell;
+  const auto now_glyph = static_cast<std::uint8_t>((now & glyph_bits) / glyph_unit);
+  const unsigned both_blank = bit(is_blank_glyph(now_glyph)) & bit(is_blank_glyph(glyph));
+  return (bit((differ & background_bits) == 0) &
+          (both_blank | bit((differ & ~background_bits) == 0))) != 0;
+}
+
 bool can_name_in_goto(std::size_t row, std::size_t column) {
   return row + 1 <= goto_limit && row + 1 != code::forbidden_repeat &&
          column + 1 != code::forbidden_repeat;
@@ -60,7 +97,7 @@ std::size_t run_cost(std::size_t count) {
 // Most runs are a glyph or two, written as they are; the rest as
 // write_long_run writes them.
 inline void BbsWriter::write_held_run() {
-  if (run_length_ < shortest_repeat && !is_command_byte(run_glyph_)) {
+  if (run_length_ < literal_run_limits[run_glyph_]) {
     std::uint8_t* const literal = sink_.take(run_length_);
     literal[0] = run_glyph_;  // past the run: spare room the next bytes overwrite
     literal[1] = run_glyph_;
@@ -81,11 +118,6 @@ ShownCell BbsWriter::shown(std::size_t row, std::size_t column) const {
 
 bool BbsWriter::shows(std::size_t row, std::size_t column, const ShownCell& cell) const {
   return looks_same(shown(row, column), cell);
-}
-
-bool BbsWriter::pen_fits(const ShownCell& colours, bool background_fits) const {
-  return (bit(background_fits) & bit(pen_.foreground == colours.foreground) &
-          bit(pen_.blink == colours.blink)) != 0;
 }
 
 // Without branches: art puts blanks and other glyphs side by side at random.
@@ -157,20 +189,24 @@ std::size_t BbsWriter::draw_in_place_run(std::size_t row, std::size_t column,
   if (row != row_ || column != column_ || wrap_pending_ || row >= rows_.size()) return 0;
   Row& line = rows_[row];
   if (line.cleared < clears_ || line.cells.empty()) return 0;
-  bool background_fits = pen_.background == colours.background;
-  bool all_fits = pen_fits(colours, background_fits);
+  const std::uint32_t colour_word = word_of(colours) & ~glyph_bits;
+  std::uint32_t pen_word = word_of({0, pen_.foreground, pen_.background, pen_.blink});
+  bool background_fits = ((pen_word ^ colour_word) & background_bits) == 0;
+  bool all_fits = pen_word == colour_word;
   ShownCell* const cells = line.cells.data() + column;
   for (std::size_t taken = 0; taken < glyphs.size(); ++taken) {
-    const ShownCell cell{glyphs[taken], colours.foreground, colours.background, colours.blink};
-    ShownCell& now = cells[taken];
-    if (looks_same(now, cell)) return taken + 1;
-    if (!all_fits && !(background_fits && is_blank_glyph(cell.glyph))) {
-      set_pen_for(cell);
-      background_fits = pen_.background == colours.background;
-      all_fits = pen_fits(colours, background_fits);
+    const std::uint8_t glyph = glyphs[taken];
+    if (words_look_same(load_word(cells + taken), colour_word | (glyph * glyph_unit), glyph)) {
+      return taken + 1;
     }
-    const std::uint8_t put = cell.glyph == 0x00 ? ' ' : cell.glyph;
-    now = {put, pen_.foreground, pen_.background, pen_.blink};
+    if (!all_fits && !(background_fits && is_blank_glyph(glyph))) {
+      set_pen_for({glyph, colours.foreground, colours.background, colours.blink});
+      pen_word = word_of({0, pen_.foreground, pen_.background, pen_.blink});
+      background_fits = ((pen_word ^ colour_word) & background_bits) == 0;
+      all_fits = pen_word == colour_word;
+    }
+    const std::uint8_t put = glyph == 0x00 ? ' ' : glyph;
+    store_word(cells + taken, pen_word | (put * glyph_unit));
     line.uniform_background = -1;
     ++column_;
     if (run_glyph_ == put) {  // with nothing held, the same as holding put anew
@@ -352,26 +388,22 @@ void BbsWriter::move(std::uint8_t cursor_code, std::size_t count) {
   write_cursor(sink_, cursor_code, static_cast<unsigned>(count));
 }
 
+// Whether the pen fits is told without a chain of branches: art changes
+// colours at random. Blink alone is written where only it is missing; any
+// other change is the attribute, then blink if the cell blinks. Either way
+// the pen is then the cell's.
 void BbsWriter::set_pen_for(const ShownCell& cell) {
-  const bool blank = is_blank_glyph(cell.glyph);
-  if (blank && pen_.background == cell.background) return;
-  if (!blank && pen_.foreground == cell.foreground && pen_.background == cell.background) {
-    if (pen_.blink == cell.blink) return;
-    if (cell.blink) {
-      write_held_run();
-      write_blink(sink_);
-      pen_.blink = true;
-      return;
-    }
-  }
+  const unsigned blank = bit(is_blank_glyph(cell.glyph));
+  const unsigned same_background = bit(pen_.background == cell.background);
+  const unsigned same_colours = same_background & bit(pen_.foreground == cell.foreground);
+  if ((same_background & (blank | (same_colours & bit(pen_.blink == cell.blink)))) != 0) return;
   write_held_run();
-  write_set_attribute(sink_, static_cast<std::uint8_t>(code::attribute_written |
-                                                       (cell.background << 4) | cell.foreground));
-  pen_ = {cell.foreground, cell.background, false};
-  if (cell.blink) {
-    write_blink(sink_);
-    pen_.blink = true;
+  if ((~blank & same_colours & bit(cell.blink)) == 0) {
+    write_set_attribute(sink_, static_cast<std::uint8_t>(code::attribute_written |
+                                                         (cell.background << 4) | cell.foreground));
   }
+  if (cell.blink) write_blink(sink_);
+  pen_ = {cell.foreground, cell.background, cell.blink};
 }
 
 // A glyph where the cursor is, in the pen's colours, held back while the

@@ -62,8 +62,6 @@ class BbsWriter {
   bool shows(std::size_t row, std::size_t column, const ShownCell& cell) const;
   // Whether a terminal showing now looks as if it showed cell.
   static bool looks_same(const ShownCell& now, const ShownCell& cell);
-  // Whether the pen draws any glyph in colours' colours.
-  bool pen_fits(const ShownCell& colours, bool background_fits) const;
   ShownCell& cell_at(std::size_t row, std::size_t column);
   void reach(std::size_t row);
   void go_to_cell(std::size_t row, std::size_t column);

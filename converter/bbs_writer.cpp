@@ -39,8 +39,8 @@ bool is_command_byte(std::uint8_t glyph) {
   return command_bytes[glyph];
 }
 
-// The longest run of a glyph that write_held_run writes as literals, and
-// one: none for a command byte, which only a repeat draws.
+// Runs of a glyph shorter than this are written as literals; none of a
+// command byte, which only a repeat draws.
 constexpr std::array<std::uint8_t, 256> literal_run_limits = [] {
   std::array<std::uint8_t, 256> limits{};
   for (unsigned glyph = 0; glyph < limits.size(); ++glyph) {
@@ -322,14 +322,14 @@ void BbsWriter::go_to_cell(std::size_t row, std::size_t column) {
   const unsigned next_row = bit(row == row_ + 1);
   const unsigned here = bit(!wrap_pending_) & bit(row_ == row) & bit(column_ == column);
   const unsigned wraps_there = bit(wrap_pending_) & next_row & bit(column == 0);
-  if ((here | wraps_there) != 0) return;  // a glyph written wraps there
+  if ((here | wraps_there) != 0) return;  // there, or a glyph written wraps there
 
   const std::size_t by_goto = can_name_in_goto(row, column) ? goto_cost : never;
   const std::size_t vertical = row >= row_ ? row - row_ : move_cost * (row_ - row);
   const std::size_t fill_from = fill_start(row, column);
   const AcrossWays across(column_, fill_from, column);
   const std::size_t straight = vertical + across.best();
-  // Straight there: a cursor right cancels a wrap in waiting.
+  // There but for a wrap in waiting: a cursor right cancels it.
   const std::size_t by_moves = straight == 0 ? move_cost : straight;
   // From a wrap in waiting, glyphs written go on at column 1 of the next row.
   const std::size_t by_wrap =

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 #include <utility>
 
@@ -38,13 +39,49 @@ bool is_command_byte(std::uint8_t glyph) {
   return command_bytes[glyph];
 }
 
+// Runs of a glyph shorter than this are written as literals; none of a
+// command byte, which only a repeat draws.
+constexpr std::array<std::uint8_t, 256> literal_run_limits = [] {
+  std::array<std::uint8_t, 256> limits{};
+  for (unsigned glyph = 0; glyph < limits.size(); ++glyph) {
+    limits[glyph] = command_bytes[glyph] ? 0 : shortest_repeat;
+  }
+  return limits;
+}();
+
+// A cell as one word, so that a glyph span compares and stores each cell
+// whole; the layout is ShownCell's, whatever the byte order.
+constexpr std::uint32_t word_of(const ShownCell& cell) {
+  return std::bit_cast<std::uint32_t>(cell);
+}
+constexpr std::uint32_t glyph_unit = word_of({1, 0, 0, false});
+constexpr std::uint32_t glyph_bits = word_of({0xFF, 0, 0, false});
+constexpr std::uint32_t background_bits = word_of({0, 0, 0xFF, false});
+
+std::uint32_t load_word(const ShownCell* cell) {
+  return std::bit_cast<std::uint32_t>(*cell);
+}
+
+void store_word(ShownCell* cell, std::uint32_t word) {
+  *cell = std::bit_cast<ShownCell>(word);
+}
+
+// looks_same for cells as words, glyph being cell's glyph.
+bool words_look_same(std::uint32_t now, std::uint32_t cell, std::uint8_t glyph) {
+  const std::uint32_t differ = now ^ cell;
+  const auto now_glyph = static_cast<std::uint8_t>((now & glyph_bits) / glyph_unit);
+  const unsigned both_blank = bit(is_blank_glyph(now_glyph)) & bit(is_blank_glyph(glyph));
+  return (bit((differ & background_bits) == 0) &
+          (both_blank | bit((differ & ~background_bits) == 0))) != 0;
+}
+
 bool can_name_in_goto(std::size_t row, std::size_t column) {
   return row + 1 <= goto_limit && row + 1 != code::forbidden_repeat &&
          column + 1 != code::forbidden_repeat;
 }
 
 // Bytes that write count equal glyphs, as write_held_run writes them.
-std::size_t run_cost(std::size_t count) {
+constexpr std::size_t run_cost(std::size_t count) {
   std::size_t cost = 0;
   while (count > 0) {
     std::size_t piece = std::min<std::size_t>(count, code::max_repeat);
@@ -55,12 +92,31 @@ std::size_t run_cost(std::size_t count) {
   return cost;
 }
 
+// run_cost of the counts a move along a row fills, looked up.
+constexpr std::array<std::uint8_t, BbsWriter::width> row_run_costs = [] {
+  std::array<std::uint8_t, BbsWriter::width> costs{};
+  for (std::size_t count = 0; count < costs.size(); ++count) {
+    costs[count] = static_cast<std::uint8_t>(run_cost(count));
+  }
+  return costs;
+}();
+
+std::size_t row_run_cost(std::size_t count) {
+  return row_run_costs[count];
+}
+
+constexpr std::size_t never = std::numeric_limits<std::size_t>::max() / 4;
+
+// A row never drawn on; a row is first drawn on by copying one whole, which
+// is faster than storing its cells one at a time.
+constexpr std::array<ShownCell, BbsWriter::width> fresh_row{};
+
 }  // namespace
 
 // Most runs are a glyph or two, written as they are; the rest as
 // write_long_run writes them.
 inline void BbsWriter::write_held_run() {
-  if (run_length_ < shortest_repeat && !is_command_byte(run_glyph_)) {
+  if (run_length_ < literal_run_limits[run_glyph_]) {
     std::uint8_t* const literal = sink_.take(run_length_);
     literal[0] = run_glyph_;  // past the run: spare room the next bytes overwrite
     literal[1] = run_glyph_;
@@ -83,11 +139,6 @@ bool BbsWriter::shows(std::size_t row, std::size_t column, const ShownCell& cell
   return looks_same(shown(row, column), cell);
 }
 
-bool BbsWriter::pen_fits(const ShownCell& colours, bool background_fits) const {
-  return (bit(background_fits) & bit(pen_.foreground == colours.foreground) &
-          bit(pen_.blink == colours.blink)) != 0;
-}
-
 // Without branches: art puts blanks and other glyphs side by side at random.
 bool BbsWriter::looks_same(const ShownCell& now, const ShownCell& cell) {
   const unsigned both_blank = bit(is_blank_glyph(now.glyph)) & bit(is_blank_glyph(cell.glyph));
@@ -99,10 +150,10 @@ bool BbsWriter::looks_same(const ShownCell& now, const ShownCell& cell) {
 ShownCell& BbsWriter::cell_at(std::size_t row, std::size_t column) {
   Row& line = rows_[row];
   if (line.cleared < clears_) {
-    line.cells.assign(width, clear_fill_);
+    line.cells.assign(clear_row_.begin(), clear_row_.end());
     line.cleared = clears_;
   } else if (line.cells.empty()) {
-    line.cells.assign(width, ShownCell{});
+    line.cells.assign(fresh_row.begin(), fresh_row.end());
   }
   line.uniform_background = -1;
   return line.cells[column];
@@ -157,20 +208,24 @@ std::size_t BbsWriter::draw_in_place_run(std::size_t row, std::size_t column,
   if (row != row_ || column != column_ || wrap_pending_ || row >= rows_.size()) return 0;
   Row& line = rows_[row];
   if (line.cleared < clears_ || line.cells.empty()) return 0;
-  bool background_fits = pen_.background == colours.background;
-  bool all_fits = pen_fits(colours, background_fits);
+  const std::uint32_t colour_word = word_of(colours) & ~glyph_bits;
+  std::uint32_t pen_word = word_of({0, pen_.foreground, pen_.background, pen_.blink});
+  bool background_fits = ((pen_word ^ colour_word) & background_bits) == 0;
+  bool all_fits = pen_word == colour_word;
   ShownCell* const cells = line.cells.data() + column;
   for (std::size_t taken = 0; taken < glyphs.size(); ++taken) {
-    const ShownCell cell{glyphs[taken], colours.foreground, colours.background, colours.blink};
-    ShownCell& now = cells[taken];
-    if (looks_same(now, cell)) return taken + 1;
-    if (!all_fits && !(background_fits && is_blank_glyph(cell.glyph))) {
-      set_pen_for(cell);
-      background_fits = pen_.background == colours.background;
-      all_fits = pen_fits(colours, background_fits);
+    const std::uint8_t glyph = glyphs[taken];
+    if (words_look_same(load_word(cells + taken), colour_word | (glyph * glyph_unit), glyph)) {
+      return taken + 1;
     }
-    const std::uint8_t put = cell.glyph == 0x00 ? ' ' : cell.glyph;
-    now = {put, pen_.foreground, pen_.background, pen_.blink};
+    if (!all_fits && !(background_fits && is_blank_glyph(glyph))) {
+      set_pen_for({glyph, colours.foreground, colours.background, colours.blink});
+      pen_word = word_of({0, pen_.foreground, pen_.background, pen_.blink});
+      background_fits = ((pen_word ^ colour_word) & background_bits) == 0;
+      all_fits = pen_word == colour_word;
+    }
+    const std::uint8_t put = glyph == 0x00 ? ' ' : glyph;
+    store_word(cells + taken, pen_word | (put * glyph_unit));
     line.uniform_background = -1;
     ++column_;
     if (run_glyph_ == put) {  // with nothing held, the same as holding put anew
@@ -231,6 +286,7 @@ void BbsWriter::clear(std::size_t rows, std::uint8_t background) {
   write_clear_screen(sink_);
   ++clears_;
   clear_fill_ = {' ', pen_.foreground, pen_.background, false};
+  clear_row_.fill(clear_fill_);
   row_ = 0;
   column_ = 0;
   wrap_pending_ = false;
@@ -240,33 +296,55 @@ void BbsWriter::flush() {
   write_held_run();
 }
 
-// Brings the cursor to where the next glyph lands on row and column.
-void BbsWriter::go_to_cell(std::size_t row, std::size_t column) {
-  if (!wrap_pending_ && row_ == row && column_ == column) return;
-  if (wrap_pending_ && row == row_ + 1 && column == 0) return;  // the glyph wraps there
+// What each way along the cursor's row to column costs, never where it
+// cannot be taken: blanks written over blanks, cursor commands right or
+// left, CR and blanks written over blanks, CR and commands right. Ties go
+// to the first of these.
+struct BbsWriter::AcrossWays {
+  std::size_t by_fill;
+  std::size_t direct;
+  std::size_t by_return_fill;
+  std::size_t by_return;
 
-  constexpr std::size_t never = std::numeric_limits<std::size_t>::max() / 4;
+  // fill_from is fill_start(row, column) of the row.
+  AcrossWays(std::size_t from, std::size_t fill_from, std::size_t column)
+      : by_fill(from < column && from >= fill_from ? row_run_cost(column - from) : never),
+        direct(move_cost * (from < column ? column - from : from - column)),
+        by_return_fill(fill_from == 0 ? 1 + row_run_cost(column) : never),
+        by_return(1 + move_cost * column) {}
+
+  std::size_t best() const { return std::min({by_fill, direct, by_return_fill, by_return}); }
+};
+
+// Brings the cursor to where the next glyph lands on row and column: the
+// costs of all the ways worked out first, then the cheapest taken.
+void BbsWriter::go_to_cell(std::size_t row, std::size_t column) {
+  const unsigned next_row = bit(row == row_ + 1);
+  const unsigned here = bit(!wrap_pending_) & bit(row_ == row) & bit(column_ == column);
+  const unsigned wraps_there = bit(wrap_pending_) & next_row & bit(column == 0);
+  if ((here | wraps_there) != 0) return;  // there, or a glyph written wraps there
+
   const std::size_t by_goto = can_name_in_goto(row, column) ? goto_cost : never;
-  std::size_t vertical = 0;
-  if (row > row_) vertical = row - row_;
-  if (row < row_) vertical = move_cost * (row_ - row);
+  const std::size_t vertical = row >= row_ ? row - row_ : move_cost * (row_ - row);
   const std::size_t fill_from = fill_start(row, column);
-  std::size_t across = across_cost(column_, fill_from, column);
-  if (vertical == 0 && across == 0) across = move_cost;  // only a wrap in waiting to cancel
+  const AcrossWays across(column_, fill_from, column);
+  const std::size_t straight = vertical + across.best();
+  // There but for a wrap in waiting: a cursor right cancels it.
+  const std::size_t by_moves = straight == 0 ? move_cost : straight;
   // From a wrap in waiting, glyphs written go on at column 1 of the next row.
-  std::size_t by_wrap = never;
-  if (wrap_pending_ && row == row_ + 1 && fill_from == 0) by_wrap = run_cost(column);
+  const std::size_t by_wrap =
+      (bit(wrap_pending_) & next_row & bit(fill_from == 0)) != 0 ? row_run_cost(column) : never;
 
   write_held_run();
-  if (by_wrap <= by_goto && by_wrap <= vertical + across) {
+  if (by_wrap <= by_goto && by_wrap <= by_moves) {
     row_ = row;
     column_ = 0;
     wrap_pending_ = false;
-    for (std::size_t at = 0; at < column; ++at) put_glyph(' ');
+    put_blanks(column);
     return;
   }
   reached_ = std::max(reached_, row + 1);
-  if (by_goto < vertical + across) {
+  if (by_goto < by_moves) {
     write_goto(sink_, static_cast<unsigned>(row + 1), static_cast<unsigned>(column + 1));
     row_ = row;
     column_ = column;
@@ -280,21 +358,10 @@ void BbsWriter::go_to_cell(std::size_t row, std::size_t column) {
   }
   row_ = row;
   if (vertical != 0) wrap_pending_ = false;
-  go_across(fill_from, column);
+  go_across(across, column);
 }
 
-// The cheapest of: cursor commands right or left, CR and commands right,
-// CR and blanks written over blanks, or blanks written over blanks.
-std::size_t BbsWriter::across_cost(std::size_t from, std::size_t fill_from, std::size_t column) {
-  if (from == column) return 0;
-  std::size_t best = from < column ? move_cost * (column - from) : move_cost * (from - column);
-  best = std::min(best, 1 + move_cost * column);
-  if (fill_from == 0) best = std::min(best, 1 + run_cost(column));
-  if (from < column && from >= fill_from) best = std::min(best, run_cost(column - from));
-  return best;
-}
-
-void BbsWriter::go_across(std::size_t fill_from, std::size_t column) {
+void BbsWriter::go_across(const AcrossWays& across, std::size_t column) {
   const std::size_t from = column_;
   if (from == column) {
     if (wrap_pending_) move(code::cursor_right, 1);  // stays on the last column
@@ -302,28 +369,36 @@ void BbsWriter::go_across(std::size_t fill_from, std::size_t column) {
     return;
   }
   wrap_pending_ = false;
-  const std::size_t direct =
-      from < column ? move_cost * (column - from) : move_cost * (from - column);
-  const std::size_t by_return = 1 + move_cost * column;
-  const std::size_t by_return_fill = fill_from == 0 ? 1 + run_cost(column) : direct + 1;
-  const std::size_t by_fill =
-      from < column && from >= fill_from ? run_cost(column - from) : direct + 1;
-  const std::size_t best = std::min({direct, by_return, by_return_fill, by_fill});
-  if (best == by_fill) {
-    for (std::size_t at = from; at < column; ++at) put_glyph(' ');
-  } else if (best == direct) {
+  const std::size_t best = across.best();
+  if (best == across.by_fill) {
+    put_blanks(column - from);
+  } else if (best == across.direct) {
     move(from < column ? code::cursor_right : code::cursor_left,
          from < column ? column - from : from - column);
-  } else if (best == by_return_fill) {
+  } else if (best == across.by_return_fill) {
     sink_.put(code::carriage_return);
     column_ = 0;
-    for (std::size_t at = 0; at < column; ++at) put_glyph(' ');
+    put_blanks(column);
   } else {
     sink_.put(code::carriage_return);
     column_ = 0;
     move(code::cursor_right, column);
   }
   column_ = column;
+}
+
+// As put_glyph(' ') count times, with no wrap in waiting and the last one
+// before the row's last column: the cells stored in one go, the run held.
+void BbsWriter::put_blanks(std::size_t count) {
+  if (count == 0) return;
+  ShownCell* const cells = &cell_at(row_, column_);
+  std::fill_n(cells, count, ShownCell{' ', pen_.foreground, pen_.background, pen_.blink});
+  column_ += count;
+  if (run_glyph_ != ' ') {
+    write_held_run();
+    run_glyph_ = ' ';
+  }
+  run_length_ += count;
 }
 
 // Where the blanks before column end on row begin: blanks written over
@@ -352,26 +427,22 @@ void BbsWriter::move(std::uint8_t cursor_code, std::size_t count) {
   write_cursor(sink_, cursor_code, static_cast<unsigned>(count));
 }
 
+// Whether the pen fits is told without a chain of branches: art changes
+// colours at random. Blink alone is written where only it is missing; any
+// other change is the attribute, then blink if the cell blinks. Either way
+// the pen is then the cell's.
 void BbsWriter::set_pen_for(const ShownCell& cell) {
-  const bool blank = is_blank_glyph(cell.glyph);
-  if (blank && pen_.background == cell.background) return;
-  if (!blank && pen_.foreground == cell.foreground && pen_.background == cell.background) {
-    if (pen_.blink == cell.blink) return;
-    if (cell.blink) {
-      write_held_run();
-      write_blink(sink_);
-      pen_.blink = true;
-      return;
-    }
-  }
+  const unsigned blank = bit(is_blank_glyph(cell.glyph));
+  const unsigned same_background = bit(pen_.background == cell.background);
+  const unsigned same_colours = same_background & bit(pen_.foreground == cell.foreground);
+  if ((same_background & (blank | (same_colours & bit(pen_.blink == cell.blink)))) != 0) return;
   write_held_run();
-  write_set_attribute(sink_, static_cast<std::uint8_t>(code::attribute_written |
-                                                       (cell.background << 4) | cell.foreground));
-  pen_ = {cell.foreground, cell.background, false};
-  if (cell.blink) {
-    write_blink(sink_);
-    pen_.blink = true;
+  if ((~blank & same_colours & bit(cell.blink)) == 0) {
+    write_set_attribute(sink_, static_cast<std::uint8_t>(code::attribute_written |
+                                                         (cell.background << 4) | cell.foreground));
   }
+  if (cell.blink) write_blink(sink_);
+  pen_ = {cell.foreground, cell.background, cell.blink};
 }
 
 // A glyph where the cursor is, in the pen's colours, held back while the

@@ -4,6 +4,7 @@
 // next cell needs another, runs as repeats, the shortest way to a cell.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -62,8 +63,6 @@ class BbsWriter {
   bool shows(std::size_t row, std::size_t column, const ShownCell& cell) const;
   // Whether a terminal showing now looks as if it showed cell.
   static bool looks_same(const ShownCell& now, const ShownCell& cell);
-  // Whether the pen draws any glyph in colours' colours.
-  bool pen_fits(const ShownCell& colours, bool background_fits) const;
   ShownCell& cell_at(std::size_t row, std::size_t column);
   void reach(std::size_t row);
   void go_to_cell(std::size_t row, std::size_t column);
@@ -72,10 +71,9 @@ class BbsWriter {
   void advance();
   void write_held_run();
   void write_long_run();
-  // What getting to column from the cursor's column on its row costs, and
-  // doing it; fill_from is fill_start(row, column) of that row.
-  static std::size_t across_cost(std::size_t from, std::size_t fill_from, std::size_t column);
-  void go_across(std::size_t fill_from, std::size_t column);
+  struct AcrossWays;
+  void go_across(const AcrossWays& across, std::size_t column);
+  void put_blanks(std::size_t count);
   std::size_t fill_start(std::size_t row, std::size_t end) const;
   void move(std::uint8_t cursor_code, std::size_t count);
 
@@ -83,6 +81,7 @@ class BbsWriter {
   std::vector<Row> rows_ = std::vector<Row>(1);
   std::uint64_t clears_ = 0;
   ShownCell clear_fill_{};
+  std::array<ShownCell, width> clear_row_{};  // clear_fill_ in every column
   std::size_t row_ = 0;
   std::size_t column_ = 0;
   std::size_t reached_ = 1;  // rows the terminal's cursor has been on

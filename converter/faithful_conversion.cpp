@@ -83,6 +83,35 @@ constexpr std::size_t block_bytes = std::size_t{8} * 1024;
 constexpr std::size_t tail_bytes = ReadMasks::reach;
 static_assert(block_bytes > tail_bytes);
 
+// The colours a glyph drawn with pen shows in: bold is the bright form of
+// the foreground, reverse swaps the two, and a bright background shows as
+// its dark form, the nearest a BBS terminal has.
+constexpr ShownCell shown_colours(SgrPen pen) {
+  const unsigned foreground_bits = pen.bits & SgrPen::foreground_mask;
+  const unsigned background_bits = (pen.bits & SgrPen::background_mask) >> SgrPen::background_shift;
+  auto foreground = static_cast<std::uint8_t>(
+      foreground_bits == SgrPen::default_colour ? colour::white : foreground_bits);
+  if ((pen.bits & SgrPen::bold) != 0) foreground |= colour::bright;
+  auto background = static_cast<std::uint8_t>(
+      background_bits == SgrPen::default_colour ? colour::black : background_bits);
+  if ((pen.bits & SgrPen::reverse) != 0) std::swap(foreground, background);
+  return {' ', foreground, static_cast<std::uint8_t>(background & ~colour::bright),
+          (pen.bits & SgrPen::blink) != 0};
+}
+
+// Every bit an SGR pen uses.
+constexpr std::uint16_t pen_bits = (SgrPen::reverse << 1) - 1;
+
+// shown_colours of every pen, looked up once a pen changes: art changes
+// the pen at nearly every sequence.
+constexpr auto pen_colours = [] {
+  std::array<ShownCell, pen_bits + 1> table{};
+  for (unsigned bits = 0; bits < table.size(); ++bits) {
+    table[bits] = shown_colours({static_cast<std::uint16_t>(bits)});
+  }
+  return table;
+}();
+
 // What one part of an SGR sequence does to the pen.
 SgrEffect effect_of(const SgrPart& part) {
   if (part.colour_kind == 0) {
@@ -463,24 +492,13 @@ void FaithfulConversion::erase_line(int mode) {
   }
 }
 
-// The cell a glyph is drawn in: bold is the bright form of the foreground,
-// reverse swaps the two, and a bright background shows as its dark form,
-// the nearest a BBS terminal has.
+// The cell a glyph is drawn in, in the pen's colours.
 ShownCell FaithfulConversion::pen_cell(std::uint8_t glyph) const {
   return {glyph, pen_colours_.foreground, pen_colours_.background, pen_colours_.blink};
 }
 
 ShownCell FaithfulConversion::colours_of(SgrPen pen) {
-  const unsigned foreground_bits = pen.bits & SgrPen::foreground_mask;
-  const unsigned background_bits = (pen.bits & SgrPen::background_mask) >> SgrPen::background_shift;
-  auto foreground = static_cast<std::uint8_t>(
-      foreground_bits == SgrPen::default_colour ? colour::white : foreground_bits);
-  if ((pen.bits & SgrPen::bold) != 0) foreground |= colour::bright;
-  auto background = static_cast<std::uint8_t>(
-      background_bits == SgrPen::default_colour ? colour::black : background_bits);
-  if ((pen.bits & SgrPen::reverse) != 0) std::swap(foreground, background);
-  return {' ', foreground, static_cast<std::uint8_t>(background & ~colour::bright),
-          (pen.bits & SgrPen::blink) != 0};
+  return pen_colours[pen.bits & pen_bits];
 }
 
 std::uint8_t FaithfulConversion::pen_background() const {

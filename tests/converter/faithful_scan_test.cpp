@@ -232,5 +232,42 @@ TEST(FaithfulMasks, DrawWhatThePlainScanDraws) {
   }
 }
 
+// Spans drawn over cells already drawn, from the cursor and after moves:
+// a span tells whether a cell shows its glyph already (blanks of every
+// kind alike in one background; the glyph, its foreground and blink
+// otherwise) and sets the pen where a glyph needs another, as the plain
+// scan does cell by cell. Command bytes drawn as glyphs go by repeats.
+TEST(FaithfulMasks, SpansOverDrawnCellsDrawWhatThePlainScanDraws) {
+  const std::string pens[] = {"\x1B[0m",    "\x1B[0;5m",      "\x1B[0;1m", "\x1B[0;33m",
+                              "\x1B[0;44m", "\x1B[0;5;44m",   "\x1B[0;7m", "\x1B[0;1;5;33;44m",
+                              "\x1B[0;45m", "\x1B[0;5;35;45m"};
+  const std::string texts[] = {"   ",
+                               "\xFF\xFF\xFF",
+                               "AAA",
+                               "A A",
+                               std::string(" \xFF") + 'A',
+                               "AB\xFF",
+                               "\xDB\xDB\xDB\xDB\xDB",
+                               "\x16\x19\x0C",
+                               std::string("A\0\xFF", 3)};
+  const std::string moves[] = {"\x1B[1;1H", "\x1B[1;2H", "\x1B[1;1H\x1B[2C", "\r"};
+  for (const std::string& first_pen : pens) {
+    for (const std::string& first : texts) {
+      for (const std::string& second_pen : pens) {
+        for (const std::string& second : texts) {
+          for (const std::string& move : moves) {
+            const std::string input =
+                joined({first_pen, first, first, move, second_pen, second, first, second});
+            const Drawn expected = draw(Scan::plain, input, 0);
+            const Drawn got = draw(Scan::masks, input, 0);
+            ASSERT_EQ(testing::to_hex(got.output), testing::to_hex(expected.output))
+                << testing::to_hex(std::vector<std::uint8_t>(input.begin(), input.end()));
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ravlin::converter

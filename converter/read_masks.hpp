@@ -74,12 +74,11 @@ class ReadMasks {
   // stops_from().
   class Stops {
    public:
-    // The first stop not passed yet; the read's size when there is none.
+    // The first stop not passed yet; the read's size when there is none:
+    // the mask holds a stop there, so that the scan needs no test for the
+    // read's end.
     std::size_t next() {
-      while (bits_ == 0) {
-        if (++word_ >= masks_->used_) return masks_->size_;
-        bits_ = masks_->attention_[word_];
-      }
+      while (bits_ == 0) bits_ = masks_->attention_[++word_];
       return word_ * bits + static_cast<std::size_t>(std::countr_zero(bits_));
     }
     // The stop next() found is passed.
@@ -160,6 +159,7 @@ class ReadMasks {
   template <Attention attention>
   void classify_words();
   void mark_runs();
+  void mark_end();
 
   Attention attention_kind_;
   const std::uint8_t* bytes_ = nullptr;

@@ -88,9 +88,15 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
   // everything else goes through the sink, handed back its room first.
   const std::uint8_t* const room_end = sink_.room_end();
   std::uint8_t* out = sink_.open_room();
+  ReadMasks::Stops stops = masks_.stops_from(at);
   while (at < read.size()) {
     // Everything up to the next byte that needs a decision is a literal.
-    const std::size_t next = masks_.next_attention(at);
+    std::size_t next = stops.next();
+    if (next < at) {  // within what the last stop took
+      stops = masks_.stops_from(at);
+      next = stops.next();
+    }
+    stops.pass();
     const std::size_t literal = next - at;
     if (literal <= ByteSink::spare_room && literal <= static_cast<std::size_t>(room_end - out)) {
       std::memcpy(out, read.data() + at, ByteSink::spare_room);  // write_over's store

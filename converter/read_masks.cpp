@@ -34,7 +34,10 @@ void ReadMasks::classify(std::span<const std::uint8_t> read) {
     parameters_ = digits_ + capacity_;
     equal_ = parameters_ + capacity_;
   }
-  if (used_ == 0) return;
+  if (used_ == 0) {
+    mark_end();
+    return;
+  }
   // Nothing past the read's end needs a decision, and a byte equals its
   // next one only when that one is within the read; only the last word
   // reaches past it. (Digits past the end make no sequence: a sequence's
@@ -43,13 +46,20 @@ void ReadMasks::classify(std::span<const std::uint8_t> read) {
   const std::size_t in_last = size_ - last * bits;
   if (attention_kind_ == Attention::faithful) {
     classify_words<Attention::faithful>();
-    attention_[last] &= low_bits(in_last);
-    return;
+  } else {
+    classify_words<Attention::edition>();
+    equal_[last] &= low_bits(in_last - 1);
+    mark_runs();
   }
-  classify_words<Attention::edition>();
   attention_[last] &= low_bits(in_last);
-  equal_[last] &= low_bits(in_last - 1);
-  mark_runs();
+  mark_end();
+}
+
+// The stop at the read's end, the position after its last byte: in the
+// last word, or first in the one after it, where what follows it (left
+// from an earlier read) is never reached.
+void ReadMasks::mark_end() {
+  attention_[size_ / bits] |= std::uint64_t{1} << (size_ % bits);
 }
 
 #if defined(__SSE2__)

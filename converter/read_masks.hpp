@@ -65,6 +65,41 @@ class ReadMasks {
     return word * bits + static_cast<std::size_t>(std::countr_zero(found));
   }
 
+  // The stops of a read in order, for a scan that takes them one after
+  // another: the next one is found from the last one's word, a bit cleared
+  // and a count of zeros, rather than from where scanning goes on, which
+  // is known only once what is at the last one has been read. A stop
+  // before where scanning goes on (within a sequence or a run taken) is
+  // found by next() and left to the caller, which starts again with
+  // stops_from().
+  class Stops {
+   public:
+    // The first stop not passed yet; the read's size when there is none:
+    // the mask holds a stop there, so that the scan needs no test for the
+    // read's end.
+    std::size_t next() {
+      while (bits_ == 0) bits_ = masks_->attention_[++word_];
+      return word_ * bits + static_cast<std::size_t>(std::countr_zero(bits_));
+    }
+    // The stop next() found is passed.
+    void pass() { bits_ &= bits_ - 1; }
+
+   private:
+    friend class ReadMasks;
+    Stops(const ReadMasks& masks, std::size_t word, std::uint64_t bits)
+        : masks_(&masks), word_(word), bits_(bits) {}
+
+    const ReadMasks* masks_;
+    std::size_t word_;
+    std::uint64_t bits_;  // of word_, the stops not passed yet
+  };
+
+  // The stops from at on (at at most the read's size): the first one that
+  // next_attention(at) finds, then those after it.
+  Stops stops_from(std::size_t at) const {
+    return {*this, at / bits, attention_[at / bits] & (~std::uint64_t{0} << (at % bits))};
+  }
+
   // For the editions' rules: the end of the run of bytes equal to the one
   // at at (at < the read's size), at most the read's size.
   std::size_t run_end(std::size_t at) const {
@@ -124,6 +159,7 @@ class ReadMasks {
   template <Attention attention>
   void classify_words();
   void mark_runs();
+  void mark_end();
 
   Attention attention_kind_;
   const std::uint8_t* bytes_ = nullptr;

@@ -336,5 +336,40 @@ TEST(ReadMasks, FindWhatTheScansOfEachCallFind) {
   }
 }
 
+// The editions' loop takes a stop, goes on some bytes past it (past a
+// sequence or a run) and asks for the next one, starting again where that
+// one lies before where it goes on: every stop it gets is the one the
+// byte-at-a-time scan finds from there, the read's end included, with
+// input codes past the end and masks reused from longer reads.
+TEST(ReadMasks, StopsTakenInTurnAreTheScansStops) {
+  std::vector<std::string> reads = mask_reads();
+  const std::vector<std::string> more = random_reads();
+  reads.insert(reads.end(), more.begin(), more.end());
+  ReadMasks masks;
+  for (const std::string& read : reads) {
+    const std::size_t size = read.size();
+    for (const std::uint8_t past : {std::uint8_t{0x1B}, std::uint8_t{0}, std::uint8_t{'x'}}) {
+      const std::vector<std::uint8_t> buffer = padded(read, past);
+      masks.classify({buffer.data(), size});
+      for (const std::size_t step : {1, 2, 5, 9, 70}) {
+        std::size_t at = 0;
+        ReadMasks::Stops stops = masks.stops_from(at);
+        for (;;) {
+          std::size_t next = stops.next();
+          if (next < at) {
+            stops = masks.stops_from(at);
+            next = stops.next();
+          }
+          ASSERT_EQ(next, find_attention(buffer.data(), size, at))
+              << "read of " << size << " at " << at << ", steps of " << step;
+          if (next == size) break;
+          stops.pass();
+          at = std::min(next + step, size);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ravlin::converter

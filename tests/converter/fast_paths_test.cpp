@@ -298,6 +298,14 @@ std::vector<std::string> random_reads() {
   return reads;
 }
 
+// The reads the masks' tests go through: mask_reads(), then random_reads().
+std::vector<std::string> mask_and_random_reads() {
+  std::vector<std::string> reads = mask_reads();
+  const std::vector<std::string> more = random_reads();
+  reads.insert(reads.end(), more.begin(), more.end());
+  return reads;
+}
+
 bool same_plain_sequence(const PlainSequence& a, const PlainSequence& b) {
   return a.count == b.count &&
          std::equal(a.numbers.begin(), a.numbers.begin() + a.count, b.numbers.begin()) &&
@@ -305,9 +313,7 @@ bool same_plain_sequence(const PlainSequence& a, const PlainSequence& b) {
 }
 
 TEST(ReadMasks, FindWhatTheScansOfEachCallFind) {
-  std::vector<std::string> reads = mask_reads();
-  const std::vector<std::string> more = random_reads();
-  reads.insert(reads.end(), more.begin(), more.end());
+  const std::vector<std::string> reads = mask_and_random_reads();
   ReadMasks masks;
   for (const std::string& read : reads) {
     const std::size_t size = read.size();
@@ -342,9 +348,7 @@ TEST(ReadMasks, FindWhatTheScansOfEachCallFind) {
 // byte-at-a-time scan finds from there, the read's end included, with
 // input codes past the end and masks reused from longer reads.
 TEST(ReadMasks, StopsTakenInTurnAreTheScansStops) {
-  std::vector<std::string> reads = mask_reads();
-  const std::vector<std::string> more = random_reads();
-  reads.insert(reads.end(), more.begin(), more.end());
+  const std::vector<std::string> reads = mask_and_random_reads();
   ReadMasks masks;
   for (const std::string& read : reads) {
     const std::size_t size = read.size();

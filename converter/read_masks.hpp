@@ -54,16 +54,9 @@ class ReadMasks {
   // The first position from at on (at < the read's size) where the scan
   // stops: for the editions' rules an input code or the first of five
   // equal bytes, the same as find_attention; for the faithful rules a byte
-  // that is_faithful_stop. The read's size when there is none.
-  std::size_t next_attention(std::size_t at) const {
-    std::size_t word = at / bits;
-    std::uint64_t found = attention_[word] & (~std::uint64_t{0} << (at % bits));
-    while (found == 0) {
-      if (++word >= used_) return size_;
-      found = attention_[word];
-    }
-    return word * bits + static_cast<std::size_t>(std::countr_zero(found));
-  }
+  // that is_faithful_stop. The read's size when there is none (the stop
+  // at the read's end).
+  std::size_t next_attention(std::size_t at) const { return stops_from(at).next(); }
 
   // The stops of a read in order, for a scan that takes them one after
   // another: the next one is found from the last one's word, a bit cleared

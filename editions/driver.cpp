@@ -269,7 +269,9 @@ system::FileDescriptor create_bbs_file(const FileNames& names, int source) {
     return system::FileDescriptor();
   }
   // Only a regular file has a size to cut; a device or a FIFO is written as it is.
-  if (S_ISREG(opened.st_mode) && ::ftruncate(target.get(), 0) != 0) {
+  // An empty file is not cut: on ext4 a cut to nothing makes the close wait
+  // while the whole new file is handed to the disk.
+  if (S_ISREG(opened.st_mode) && opened.st_size != 0 && ::ftruncate(target.get(), 0) != 0) {
     report_errno("create", names.bbs, errno);
     return system::FileDescriptor();
   }

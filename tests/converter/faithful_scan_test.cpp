@@ -18,6 +18,7 @@
 #include "converter/byte_sink.hpp"
 #include "converter/faithful_conversion.hpp"
 #include "converter/read_masks.hpp"
+#include "each_classifier.hpp"
 #include "generated_screens.hpp"
 #include "hex.hpp"
 #include "in_memory.hpp"
@@ -51,7 +52,10 @@ std::size_t plain_stop(const std::vector<std::uint8_t>& bytes, std::size_t size,
   return at;
 }
 
-TEST(FaithfulMasks, StopWhereTheByteScanStops) {
+// The faithful masks of each classifier, against the byte-at-a-time scan.
+class FaithfulMasksBy : public testing::EachClassifier {};
+
+TEST_P(FaithfulMasksBy, StopWhereTheByteScanStops) {
   EXPECT_TRUE(std::ranges::all_of(stop_bytes, is_faithful_stop));
   EXPECT_TRUE(std::ranges::none_of(glyph_bytes, is_faithful_stop));
   std::vector<std::string> reads;
@@ -65,7 +69,7 @@ TEST(FaithfulMasks, StopWhereTheByteScanStops) {
       reads.push_back(letters(size - 1) + one);  // the read's last byte
     }
   }
-  ReadMasks masks(Attention::faithful);
+  ReadMasks masks(Attention::faithful, GetParam());
   for (const std::string& read : reads) {
     // Past the read's end: stops, that must not be found, or glyphs.
     for (const std::uint8_t past : {std::uint8_t{0x1B}, std::uint8_t{0x0A}, std::uint8_t{'x'}}) {
@@ -79,6 +83,9 @@ TEST(FaithfulMasks, StopWhereTheByteScanStops) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachClassifier, FaithfulMasksBy, ::testing::ValuesIn(testing::classifiers),
+                         testing::classifier_name);
 
 struct Drawn {
   std::vector<std::uint8_t> output;

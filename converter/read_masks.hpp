@@ -33,23 +33,12 @@ constexpr bool is_faithful_stop(std::uint8_t b) {
          input::is_control(b);
 }
 
-// The ways a read is classified, the same bits by each: a byte at a time
-// (on every processor), 16 bytes at a time (SSE2) or 32 (AVX2), where the
-// processor has them.
-enum class Classifier : std::uint8_t { bytes, sse2, avx2 };
-
 class ReadMasks {
  public:
   // The bytes past the read's end that classifying it may load.
   static constexpr std::size_t reach = 64;
 
-  // Whether this build and this processor can classify with classifier.
-  static bool runs_here(Classifier classifier);
-  // The widest classifier that runs here, chosen once.
-  static Classifier fastest();
-
-  // classifier must run here.
-  explicit ReadMasks(Attention attention = Attention::edition, Classifier classifier = fastest());
+  explicit ReadMasks(Attention attention = Attention::edition) : attention_kind_(attention) {}
   // The masks point into their own storage: moved along with it, never
   // shared by a copy.
   ReadMasks(const ReadMasks&) = delete;
@@ -160,17 +149,12 @@ class ReadMasks {
     return static_cast<std::uint32_t>(joined & lanes);
   }
 
-  // Sets the masks' words for words words of bytes: the rows of the
-  // attention, digits, parameters and equal masks, stride words apart.
-  using ClassifyWords = void (*)(const std::uint8_t* bytes, std::size_t words, std::uint64_t* masks,
-                                 std::size_t stride);
-
-  static ClassifyWords kernel(Attention attention, Classifier classifier);
+  template <Attention attention>
+  void classify_words();
   void mark_runs();
   void mark_end();
 
   Attention attention_kind_;
-  ClassifyWords classify_words_;
   const std::uint8_t* bytes_ = nullptr;
   std::size_t size_ = 0;
   std::size_t used_ = 0;  // words of each mask covering the read

@@ -18,7 +18,6 @@
 #include "converter/byte_sink.hpp"
 #include "converter/faithful_conversion.hpp"
 #include "converter/read_masks.hpp"
-#include "each_classifier.hpp"
 #include "generated_screens.hpp"
 #include "hex.hpp"
 #include "in_memory.hpp"
@@ -52,10 +51,7 @@ std::size_t plain_stop(const std::vector<std::uint8_t>& bytes, std::size_t size,
   return at;
 }
 
-// The faithful masks of each classifier, against the byte-at-a-time scan.
-class FaithfulMasksBy : public testing::EachClassifier {};
-
-TEST_P(FaithfulMasksBy, StopWhereTheByteScanStops) {
+TEST(FaithfulMasks, StopWhereTheByteScanStops) {
   EXPECT_TRUE(std::ranges::all_of(stop_bytes, is_faithful_stop));
   EXPECT_TRUE(std::ranges::none_of(glyph_bytes, is_faithful_stop));
   std::vector<std::string> reads;
@@ -69,7 +65,7 @@ TEST_P(FaithfulMasksBy, StopWhereTheByteScanStops) {
       reads.push_back(letters(size - 1) + one);  // the read's last byte
     }
   }
-  ReadMasks masks(Attention::faithful, GetParam());
+  ReadMasks masks(Attention::faithful);
   for (const std::string& read : reads) {
     // Past the read's end: stops, that must not be found, or glyphs.
     for (const std::uint8_t past : {std::uint8_t{0x1B}, std::uint8_t{0x0A}, std::uint8_t{'x'}}) {
@@ -83,9 +79,6 @@ TEST_P(FaithfulMasksBy, StopWhereTheByteScanStops) {
     }
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(EachClassifier, FaithfulMasksBy, ::testing::ValuesIn(testing::classifiers),
-                         testing::classifier_name);
 
 struct Drawn {
   std::vector<std::uint8_t> output;

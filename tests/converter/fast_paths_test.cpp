@@ -17,7 +17,6 @@
 #include "converter/sequence_tokenizer.hpp"
 #include "converter/sgr_memo.hpp"
 #include "converter/sgr_rendition.hpp"
-#include "each_classifier.hpp"
 
 namespace ravlin::converter {
 namespace {
@@ -313,12 +312,9 @@ bool same_plain_sequence(const PlainSequence& a, const PlainSequence& b) {
          a.end == b.end && a.final_byte == b.final_byte && a.empty_parameters == b.empty_parameters;
 }
 
-// The masks of each classifier, against the byte-at-a-time scans.
-class ReadMasksBy : public testing::EachClassifier {};
-
-TEST_P(ReadMasksBy, FindWhatTheScansOfEachCallFind) {
+TEST(ReadMasks, FindWhatTheScansOfEachCallFind) {
   const std::vector<std::string> reads = mask_and_random_reads();
-  ReadMasks masks(Attention::edition, GetParam());
+  ReadMasks masks;
   for (const std::string& read : reads) {
     const std::size_t size = read.size();
     // Past the end: bytes that would continue the read's last run, input
@@ -351,9 +347,9 @@ TEST_P(ReadMasksBy, FindWhatTheScansOfEachCallFind) {
 // one lies before where it goes on: every stop it gets is the one the
 // byte-at-a-time scan finds from there, the read's end included, with
 // input codes past the end and masks reused from longer reads.
-TEST_P(ReadMasksBy, StopsTakenInTurnAreTheScansStops) {
+TEST(ReadMasks, StopsTakenInTurnAreTheScansStops) {
   const std::vector<std::string> reads = mask_and_random_reads();
-  ReadMasks masks(Attention::edition, GetParam());
+  ReadMasks masks;
   for (const std::string& read : reads) {
     const std::size_t size = read.size();
     for (const std::uint8_t past : {std::uint8_t{0x1B}, std::uint8_t{0}, std::uint8_t{'x'}}) {
@@ -400,13 +396,13 @@ std::size_t plain_count(const std::vector<std::uint8_t>& bytes, std::size_t size
 // Runs (for the editions' rules), digits and parameter bytes, for both
 // kinds of attention: what the masks say at every position of the read is
 // what the bytes say. The masks may count digits past the read's end.
-TEST_P(ReadMasksBy, TellRunsDigitsAndParametersAsTheBytesDo) {
+TEST(ReadMasks, TellRunsDigitsAndParametersAsTheBytesDo) {
   const auto is_parameter = [](std::uint8_t b) {
     return plain::is_digit(b) || b == plain::separator;
   };
   const std::vector<std::string> reads = mask_and_random_reads();
   for (const Attention attention : {Attention::edition, Attention::faithful}) {
-    ReadMasks masks(attention, GetParam());
+    ReadMasks masks(attention);
     for (const std::string& read : reads) {
       const std::size_t size = read.size();
       for (const std::uint8_t past : {std::uint8_t{'7'}, std::uint8_t{';'}, std::uint8_t{'x'}}) {
@@ -429,9 +425,6 @@ TEST_P(ReadMasksBy, TellRunsDigitsAndParametersAsTheBytesDo) {
     }
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(EachClassifier, ReadMasksBy, ::testing::ValuesIn(testing::classifiers),
-                         testing::classifier_name);
 
 }  // namespace
 }  // namespace ravlin::converter

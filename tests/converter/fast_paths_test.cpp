@@ -375,5 +375,56 @@ TEST(ReadMasks, StopsTakenInTurnAreTheScansStops) {
   }
 }
 
+// The end of the run at at, counted a byte at a time.
+std::size_t plain_run_end(const std::vector<std::uint8_t>& bytes, std::size_t size,
+                          std::size_t at) {
+  std::size_t end = at + 1;
+  while (end < size && bytes[end] == bytes[at]) ++end;
+  return end;
+}
+
+// How many bytes from at on, within the read, are of a kind, counted a
+// byte at a time and up to plain::lanes.
+template <typename Kind>
+std::size_t plain_count(const std::vector<std::uint8_t>& bytes, std::size_t size, std::size_t at,
+                        Kind of_kind) {
+  std::size_t end = at;
+  while (end < size && end - at < plain::lanes && of_kind(bytes[end])) ++end;
+  return end - at;
+}
+
+// Runs (for the editions' rules), digits and parameter bytes, for both
+// kinds of attention: what the masks say at every position of the read is
+// what the bytes say. The masks may count digits past the read's end.
+TEST(ReadMasks, TellRunsDigitsAndParametersAsTheBytesDo) {
+  const auto is_parameter = [](std::uint8_t b) {
+    return plain::is_digit(b) || b == plain::separator;
+  };
+  const std::vector<std::string> reads = mask_and_random_reads();
+  for (const Attention attention : {Attention::edition, Attention::faithful}) {
+    ReadMasks masks(attention);
+    for (const std::string& read : reads) {
+      const std::size_t size = read.size();
+      for (const std::uint8_t past : {std::uint8_t{'7'}, std::uint8_t{';'}, std::uint8_t{'x'}}) {
+        const std::vector<std::uint8_t> buffer = padded(read, past);
+        masks.classify({buffer.data(), size});
+        for (std::size_t at = 0; at < size; ++at) {
+          const std::size_t within = size - at;
+          if (attention == Attention::edition) {
+            ASSERT_EQ(masks.run_end(at), plain_run_end(buffer, size, at))
+                << "read of " << size << " at " << at;
+          }
+          ASSERT_EQ(std::min(masks.digit_bytes(at), within),
+                    plain_count(buffer, size, at, plain::is_digit))
+              << "read of " << size << " at " << at;
+          ASSERT_EQ(std::min(masks.parameter_bytes(at), within),
+                    plain_count(buffer, size, at, is_parameter))
+              << "read of " << size << " at " << at;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ravlin::converter

@@ -66,7 +66,10 @@ void store_word(ShownCell* cell, std::uint32_t word) {
   *cell = std::bit_cast<ShownCell>(word);
 }
 
-// looks_same for cells as words, glyph being cell's glyph.
+// Whether a terminal showing the cell now looks as if it showed cell, as
+// words, glyph being cell's glyph: the same background, and both blanks or
+// the same glyph, foreground and blink. Without branches: art puts blanks
+// and other glyphs side by side at random.
 bool words_look_same(std::uint32_t now, std::uint32_t cell, std::uint8_t glyph) {
   const std::uint32_t differ = now ^ cell;
   const auto now_glyph = static_cast<std::uint8_t>((now & glyph_bits) / glyph_unit);
@@ -139,12 +142,8 @@ bool BbsWriter::shows(std::size_t row, std::size_t column, const ShownCell& cell
   return looks_same(shown(row, column), cell);
 }
 
-// Without branches: art puts blanks and other glyphs side by side at random.
 bool BbsWriter::looks_same(const ShownCell& now, const ShownCell& cell) {
-  const unsigned both_blank = bit(is_blank_glyph(now.glyph)) & bit(is_blank_glyph(cell.glyph));
-  const unsigned same_glyph = bit(now.glyph == cell.glyph) &
-                              bit(now.foreground == cell.foreground) & bit(now.blink == cell.blink);
-  return (bit(now.background == cell.background) & (both_blank | same_glyph)) != 0;
+  return words_look_same(word_of(now), word_of(cell), cell.glyph);
 }
 
 ShownCell& BbsWriter::cell_at(std::size_t row, std::size_t column) {

@@ -73,9 +73,11 @@ void store_word(ShownCell* cell, std::uint32_t word) {
 bool words_look_same(std::uint32_t now, std::uint32_t cell, std::uint8_t glyph) {
   const std::uint32_t differ = now ^ cell;
   const auto now_glyph = static_cast<std::uint8_t>((now & glyph_bits) / glyph_unit);
-  const unsigned both_blank = bit(is_blank_glyph(now_glyph)) & bit(is_blank_glyph(glyph));
-  return (bit((differ & background_bits) == 0) &
-          (both_blank | bit((differ & ~background_bits) == 0))) != 0;
+  const std::uint32_t both_blank = bit(is_blank_glyph(now_glyph)) & bit(is_blank_glyph(glyph));
+  // The bits that must not differ: all of them, or the background's alone
+  // when both glyphs are blanks.
+  const std::uint32_t counted = background_bits | (both_blank - 1);
+  return (differ & counted) == 0;
 }
 
 bool can_name_in_goto(std::size_t row, std::size_t column) {

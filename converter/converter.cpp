@@ -24,7 +24,10 @@ struct Converter::Stages {
   bool feed_reads(std::span<const std::uint8_t> bytes) {
     if (faithful) return faithful->feed(bytes);
     return reads.feed(
-        bytes, [this](std::span<const std::uint8_t> read) { return edition.take_read(read); });
+        bytes, [this](std::span<const std::uint8_t> read) { return edition.take_read(read); },
+        [this](std::span<const std::uint8_t> whole, std::size_t& taken) {
+          return edition.take_reads(whole, taken);
+        });
   }
 
   bool feed(std::span<const std::uint8_t> bytes) {

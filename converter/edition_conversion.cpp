@@ -20,6 +20,12 @@ static_assert(ReadMasks::reach <= ReadCutter::readable_past_end,
 
 constexpr std::size_t edition_numbers = 4;
 
+// The bytes classified at a time for reads in a row: enough for a few
+// dozen reads of art and for the longest read, few enough for the bytes and
+// their masks to stay in the first cache.
+constexpr std::size_t stretch_bytes = 4096;
+static_assert(stretch_bytes >= 1024, "a stretch holds a read of any edition");
+
 // The sequence at read[esc] that stopped at read[at], written readably: up
 // to its final byte when one follows within the read, so that the reader
 // sees "ESC [ ? 7 h" rather than where parsing gave up.
@@ -56,19 +62,41 @@ SequenceTokenizer::Settings tokenizer_settings(bool lenient) {
 
 EditionConversion::EditionConversion(const EditionProfile& profile, ByteSink& sink)
     : lenient_(profile.rules == Rules::lenient),
+      read_size_(profile.read_limit - 1),  // the limit counts the terminator
       sink_(sink),
       tokenizer_(tokenizer_settings(lenient_)),
       translator_(profile, sink) {}
 
 bool EditionConversion::take_read(std::span<const std::uint8_t> read) {
+  begin_read(read);
+  if (read.empty()) return true;  // the last read of an input that ends with a line end
+  masks_.classify(read);
+  return convert_chunk(read) == ReadEnd::finished;
+}
+
+bool EditionConversion::take_reads(std::span<const std::uint8_t> bytes, std::size_t& taken) {
+  taken = 0;
+  if (read_size_ < ReadMasks::least_read_size) return true;
+  while (taken < bytes.size()) {
+    const std::span<const std::uint8_t> window =
+        bytes.subspan(taken, std::min(stretch_bytes, bytes.size() - taken));
+    const std::size_t size = masks_.classify_reads(window, read_size_);
+    if (size == 0) break;
+    taken += size;
+    const std::span<const std::uint8_t> reads = window.first(size);
+    begin_read(reads);
+    if (convert_chunk(reads) == ReadEnd::end_of_input) return false;
+  }
+  return true;
+}
+
+void EditionConversion::begin_read(std::span<const std::uint8_t> reads) {
   ++reads_;
   if (std::exchange(escape_ended_read_, false)) {
-    if (const std::size_t orphaned = orphaned_sequence_length(read); orphaned > 0) {
+    if (const std::size_t orphaned = orphaned_sequence_length(reads); orphaned > 0) {
       lost_ += 1 + orphaned;  // the ESC too
     }
   }
-  if (read.empty()) return true;  // the last read of an input that ends with a line end
-  return convert_chunk(read) == ReadEnd::finished;
 }
 
 void EditionConversion::finish() {
@@ -76,8 +104,14 @@ void EditionConversion::finish() {
   tokenizer_.reset();
 }
 
+// Only the last of the reads can end within a sequence or right after an
+// ESC: the line feed that ends each of the others ends any sequence before
+// it. So a sequence is read, translated or dropped within all of the reads
+// as within its own read, but for where a read's rest is dropped; and
+// literals and runs go on over the line feeds, which runs never hold. The
+// reads after the first are counted from their line feeds where the
+// conversion ends.
 EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std::uint8_t> read) {
-  masks_.classify(read);
   std::size_t at = 0;
   if (tokenizer_.unfinished()) {  // lenient: a sequence the last read cut off goes on
     std::size_t resumed = 0;
@@ -128,15 +162,16 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
     }
     sink_.close_room(out);
     switch (b) {
-      case input::end_of_read:  // drops the rest of the read
-        lost_ += read.size() - next - 1;
-        return ReadEnd::finished;
-      case input::end_of_input: return ReadEnd::end_of_input;
+      case input::end_of_read: at = skip_rest_of_read(next); break;
+      case input::end_of_input:
+        reads_ += masks_.line_feeds_before(next);
+        return ReadEnd::end_of_input;
       default: at = parse_escape(read, next); break;  // ESC: the others are above
     }
     out = sink_.open_room();
   }
   sink_.close_room(out);
+  reads_ += masks_.line_feeds_before(read.size() - 1);
   return ReadEnd::finished;
 }
 
@@ -253,9 +288,15 @@ std::size_t EditionConversion::translated(std::span<const std::uint8_t> read,
   switch (result) {
     case EditionTranslator::Result::translated: return at + 1;
     case EditionTranslator::Result::unknown: fail(ParseError::Kind::unknown_command, read, at);
-    case EditionTranslator::Result::ends_read: lost_ += read.size() - (at + 1); return read.size();
+    case EditionTranslator::Result::ends_read: return skip_rest_of_read(at);
   }
   return at + 1;
+}
+
+std::size_t EditionConversion::skip_rest_of_read(std::size_t from) {
+  const std::size_t end = masks_.read_end(from);
+  lost_ += end - from - 1;
+  return end;
 }
 
 void EditionConversion::drop_sequence(std::span<const std::uint8_t> read, std::size_t end,
@@ -266,7 +307,8 @@ void EditionConversion::drop_sequence(std::span<const std::uint8_t> read, std::s
 }
 
 void EditionConversion::fail(ParseError::Kind kind, std::span<const std::uint8_t> read,
-                             std::size_t at) const {
+                             std::size_t at) {
+  reads_ += masks_.line_feeds_before(at);
   throw ParseError(kind, reads_, offending(read, tokenizer_.start_in_bytes(), at));
 }
 

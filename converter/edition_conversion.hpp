@@ -28,6 +28,12 @@ class EditionConversion {
   // The read must be readable for ReadCutter::readable_past_end bytes past
   // its end. Throws ParseError.
   bool take_read(std::span<const std::uint8_t> read);
+  // Converts the whole reads at the start of bytes, cut as ReadCutter cuts
+  // them, a few kilobytes at a time, and sets taken to their size; what is
+  // left begins with a read that does not end within bytes. bytes must be
+  // readable for ReadCutter::readable_past_end bytes past their end. False
+  // at the end-of-input byte. Throws ParseError.
+  bool take_reads(std::span<const std::uint8_t> bytes, std::size_t& taken);
   // The input has ended (after its last read).
   void finish();
 
@@ -41,7 +47,14 @@ class EditionConversion {
  private:
   enum class ReadEnd : std::uint8_t { finished, end_of_input };
 
-  ReadEnd convert_chunk(std::span<const std::uint8_t> read);
+  // Counts a read beginning at the start of reads.
+  void begin_read(std::span<const std::uint8_t> reads);
+  // Converts reads, classified in masks_: one read, or several in a row,
+  // each but the last ending in its line feed.
+  ReadEnd convert_chunk(std::span<const std::uint8_t> reads);
+  // Drops the rest of the read holding position from, counted as lost;
+  // returns where the next read begins, the masks' size when none does.
+  std::size_t skip_rest_of_read(std::size_t from);
   // At read[esc], an ESC: reads and translates its sequence and returns
   // where scanning goes on.
   std::size_t parse_escape(std::span<const std::uint8_t> read, std::size_t esc);
@@ -56,15 +69,15 @@ class EditionConversion {
   std::size_t translated(std::span<const std::uint8_t> read, EditionTranslator::Result result,
                          std::size_t at);
   void drop_sequence(std::span<const std::uint8_t> read, std::size_t end, DropReason reason);
-  [[noreturn]] void fail(ParseError::Kind kind, std::span<const std::uint8_t> read,
-                         std::size_t at) const;
+  [[noreturn]] void fail(ParseError::Kind kind, std::span<const std::uint8_t> read, std::size_t at);
 
   const bool lenient_;
+  const std::size_t read_size_;  // the most bytes of a read
   ByteSink& sink_;
   SequenceTokenizer tokenizer_;
   EditionTranslator translator_;
   SgrMemo<SgrFunction> sgr_memo_;
-  ReadMasks masks_;  // of the read being converted
+  ReadMasks masks_;  // of the reads being converted
   std::uint64_t reads_ = 0;
   DroppedTally dropped_;
   std::uint64_t lost_ = 0;

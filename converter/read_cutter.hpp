@@ -35,6 +35,18 @@ class ReadCutter {
   // bytes waits for the next.
   template <typename Pass>
   bool feed(std::span<const std::uint8_t> bytes, Pass pass) {
+    return feed(bytes, pass, [](std::span<const std::uint8_t>, std::size_t& taken) {
+      taken = 0;
+      return true;
+    });
+  }
+
+  // The same, where pass_reads(bytes, taken) may take several reads at
+  // once: the whole reads at the start of bytes (readable for
+  // readable_past_end bytes past their end), as many as it likes, their
+  // size set in taken; pass(read) takes the others.
+  template <typename Pass, typename PassReads>
+  bool feed(std::span<const std::uint8_t> bytes, Pass pass, PassReads pass_reads) {
     const std::uint8_t* next = bytes.data();
     std::size_t left = bytes.size();
     if (pending_size_ > 0) {
@@ -48,6 +60,14 @@ class ReadCutter {
       if (!complete) return true;
       const std::size_t size = std::exchange(pending_size_, 0);
       if (!pass(std::span<const std::uint8_t>(pending_.get(), size))) return false;
+    }
+    if (left > readable_past_end) {
+      std::size_t taken = 0;
+      const bool going_on =
+          pass_reads(std::span<const std::uint8_t>(next, left - readable_past_end), taken);
+      next += taken;
+      left -= taken;
+      if (!going_on) return false;
     }
     while (left > 0) {
       const std::size_t take = complete_read(next, left, read_size_);

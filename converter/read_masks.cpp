@@ -21,34 +21,98 @@ constexpr std::uint64_t low_bits(std::size_t count) {
 
 }  // namespace
 
-void ReadMasks::classify(std::span<const std::uint8_t> read) {
-  bytes_ = read.data();
-  size_ = read.size();
+void ReadMasks::take(std::span<const std::uint8_t> bytes) {
+  bytes_ = bytes.data();
+  size_ = bytes.size();
   used_ = (size_ + bits - 1) / bits;
   if (capacity_ < used_ + padding) {
     capacity_ = used_ + padding;
-    constexpr std::size_t masks = 4;  // attention, digits, parameters, equal
+    constexpr std::size_t masks = 5;  // attention, digits, parameters, equal, line feeds
     storage_.assign(masks * capacity_, 0);
     attention_ = storage_.data();
     digits_ = attention_ + capacity_;
     parameters_ = digits_ + capacity_;
     equal_ = parameters_ + capacity_;
+    line_feeds_ = equal_ + capacity_;
   }
+}
+
+void ReadMasks::classify(std::span<const std::uint8_t> read) {
+  take(read);
   if (used_ == 0) {
     mark_end();
     return;
   }
-  // Nothing past the read's end needs a decision, and a byte equals its
-  // next one only when that one is within the read; only the last word
-  // reaches past it. (Digits past the end make no sequence: a sequence's
-  // final byte must be within the read.)
-  const std::size_t last = used_ - 1;
-  const std::size_t in_last = size_ - last * bits;
   if (attention_kind_ == Attention::faithful) {
     classify_words<Attention::faithful>();
   } else {
     classify_words<Attention::edition>();
+  }
+  cut_at(size_);
+}
+
+std::size_t ReadMasks::classify_reads(std::span<const std::uint8_t> bytes, std::size_t read_size) {
+  take(bytes);
+  if (used_ == 0) return 0;
+  classify_words<Attention::edition>();
+  line_feeds_[used_ - 1] &= low_bits(size_ - (used_ - 1) * bits);
+  const std::size_t size = whole_reads(read_size);
+  if (size == 0) return 0;
+  // Each line feed ends a read, and no run goes on into the next: a run of
+  // line feeds is so many reads.
+  for (std::size_t word = 0; word < used_; ++word) equal_[word] &= ~line_feeds_[word];
+  cut_at(size);
+  return size;
+}
+
+// Within a word the line feeds are closer than read_size (at least
+// least_read_size), so only the first line feed of each word can end a read
+// that is too long; the read it would end is cut by its size first.
+// Otherwise the reads end at the last line feed, or at one cut by its size
+// after it.
+std::size_t ReadMasks::whole_reads(std::size_t read_size) const {
+  // Without a jump on whether a word holds line feeds, which art mixes
+  // too finely to guess: the counts of zeros are taken of words that hold
+  // a bit either way.
+  constexpr std::uint64_t top_bit = std::uint64_t{1} << (bits - 1);
+  std::size_t start = 0;  // of the read after the last line feed so far
+  for (std::size_t word = 0; word < used_; ++word) {
+    const std::uint64_t feeds = line_feeds_[word];
+    const auto any = static_cast<std::size_t>(feeds != 0);
+    const std::size_t first =
+        word * bits + static_cast<std::size_t>(std::countr_zero(feeds | top_bit)) + 1;
+    const auto too_long = static_cast<std::size_t>(first - start > read_size);
+    if ((any & too_long) != 0) return start + read_size;
+    const std::size_t after_last =
+        word * bits + bits - static_cast<std::size_t>(std::countl_zero(feeds | 1));
+    start ^= (after_last ^ start) & (std::size_t{0} - any);
+  }
+  return size_ - start >= read_size ? start + read_size : start;
+}
+
+std::size_t ReadMasks::line_feeds_before(std::size_t at) const {
+  std::size_t count = 0;
+  for (std::size_t word = 0; word < at / bits; ++word) {
+    count += static_cast<std::size_t>(std::popcount(line_feeds_[word]));
+  }
+  if (at % bits != 0) {
+    count += static_cast<std::size_t>(std::popcount(line_feeds_[at / bits] & low_bits(at % bits)));
+  }
+  return count;
+}
+
+// The masks end at size: nothing past it needs a decision, and a byte
+// equals its next one only when that one is within them; only the last word
+// reaches past it. (Digits past the end make no sequence: a sequence's
+// final byte must be within the read.)
+void ReadMasks::cut_at(std::size_t size) {
+  size_ = size;
+  used_ = (size + bits - 1) / bits;
+  const std::size_t last = used_ - 1;
+  const std::size_t in_last = size_ - last * bits;
+  if (attention_kind_ == Attention::edition) {
     equal_[last] &= low_bits(in_last - 1);
+    line_feeds_[last] &= low_bits(in_last);
     mark_runs();
   }
   attention_[last] &= low_bits(in_last);
@@ -98,6 +162,7 @@ void ReadMasks::classify_words() {
   const __m128i digit_zero = _mm_set1_epi8('0');
   const __m128i nine = _mm_set1_epi8(9);
   const __m128i separator = _mm_set1_epi8(static_cast<char>(plain::separator));
+  const __m128i line_feed = _mm_set1_epi8(static_cast<char>(input::line_feed));
   const auto mask = [](__m128i m) {
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(m)));
   };
@@ -106,6 +171,7 @@ void ReadMasks::classify_words() {
     std::uint64_t equal = 0;
     std::uint64_t digits = 0;
     std::uint64_t parameters = 0;
+    std::uint64_t feeds = 0;
     for (std::size_t lane = 0; lane < bits; lane += lanes) {
       const std::uint8_t* const p = bytes_ + word * bits + lane;
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -116,6 +182,7 @@ void ReadMasks::classify_words() {
       if constexpr (attention == Attention::edition) {
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
         equal |= mask(_mm_cmpeq_epi8(v, next)) << lane;
+        feeds |= mask(_mm_cmpeq_epi8(v, line_feed)) << lane;
       }
       digits |= mask(digit) << lane;
       parameters |= mask(parameter) << lane;
@@ -123,7 +190,10 @@ void ReadMasks::classify_words() {
     attention_[word] = codes;
     digits_[word] = digits;
     parameters_[word] = parameters;
-    equal_[word] = equal;
+    if constexpr (attention == Attention::edition) {
+      equal_[word] = equal;
+      line_feeds_[word] = feeds;
+    }
   }
 }
 
@@ -136,6 +206,7 @@ void ReadMasks::classify_words() {
     std::uint64_t equal = 0;
     std::uint64_t digits = 0;
     std::uint64_t parameters = 0;
+    std::uint64_t feeds = 0;
     for (std::size_t bit = 0; bit < bits; ++bit) {
       const std::uint8_t* const p = bytes_ + word * bits + bit;
       const std::uint64_t at = std::uint64_t{1} << bit;
@@ -143,22 +214,26 @@ void ReadMasks::classify_words() {
           attention == Attention::edition ? is_input_code(p[0]) : is_faithful_stop(p[0]);
       if (stop) codes |= at;
       if (attention == Attention::edition && p[0] == p[1]) equal |= at;
+      if (attention == Attention::edition && p[0] == input::line_feed) feeds |= at;
       if (plain::is_digit(p[0])) digits |= at;
       if (plain::is_digit(p[0]) || p[0] == plain::separator) parameters |= at;
     }
     attention_[word] = codes;
     digits_[word] = digits;
     parameters_[word] = parameters;
-    equal_[word] = equal;
+    if constexpr (attention == Attention::edition) {
+      equal_[word] = equal;
+      line_feeds_[word] = feeds;
+    }
   }
 }
 
 #endif
 
 // A run starts where a byte equals the next one and so do the three after
-// it. None starts among the read's last four bytes: equal_ is clear at the
-// read's last byte and after it within the last word (the word after that
-// may hold anything).
+// it. None starts among the last four bytes of a read: equal_ is clear at
+// the last byte and after it within the last word (the word after that may
+// hold anything), and at each line feed of reads in a row.
 void ReadMasks::mark_runs() {
   for (std::size_t word = 0; word < used_; ++word) {
     const std::uint64_t here = equal_[word];

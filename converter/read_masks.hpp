@@ -3,12 +3,14 @@
 // (digits or ';') are. Where the scan stops depends on the rules: for the
 // editions' at 0x00, 0x1A, ESC and the first of five equal bytes; for the
 // faithful rules at every byte that is not a glyph (ESC, 0x00, 0x1A and the
-// controls). The scan for the next position needing a decision and the
+// controls). The editions' masks may cover several reads in a row, each but
+// the last ending in its line feed. The scan for the next position needing a decision and the
 // reading of a plain control sequence then work on the masks, a few
 // instructions each, instead of loading and comparing bytes anew for every
 // literal span and every sequence.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +39,8 @@ class ReadMasks {
  public:
   // The bytes past the read's end that classifying it may load.
   static constexpr std::size_t reach = 64;
+  // The shortest reads that classify_reads() takes.
+  static constexpr std::size_t least_read_size = 64;
 
   explicit ReadMasks(Attention attention = Attention::edition) : attention_kind_(attention) {}
   // The masks point into their own storage: moved along with it, never
@@ -50,6 +54,25 @@ class ReadMasks {
   // Classifies read, which must be readable for reach bytes past its end
   // and outlive the queries about it.
   void classify(std::span<const std::uint8_t> read);
+  // For the editions' rules: classifies the whole reads at the start of
+  // bytes, which must be readable for reach bytes past their end and
+  // outlive the queries, reads of at most read_size bytes (at least
+  // least_read_size) cut as ReadCutter cuts them. Returns their size: the reads that end within
+  // bytes, all but the last ending in a line feed; 0 when none does.
+  std::size_t classify_reads(std::span<const std::uint8_t> bytes, std::size_t read_size);
+
+  // For the editions' rules: the line feeds before position at, so many
+  // reads ending before it.
+  std::size_t line_feeds_before(std::size_t at) const;
+  // For the editions' rules: where the read holding position at ends,
+  // after its line feed; the size classified when it is the last.
+  std::size_t read_end(std::size_t at) const {
+    std::size_t word = at / bits;
+    std::uint64_t feeds = line_feeds_[word] & (~std::uint64_t{0} << (at % bits));
+    while (feeds == 0 && ++word < used_) feeds = line_feeds_[word];
+    if (feeds == 0) return size_;
+    return std::min(size_, word * bits + static_cast<std::size_t>(std::countr_zero(feeds)) + 1);
+  }
 
   // The first position from at on (at < the read's size) where the scan
   // stops: for the editions' rules an input code or the first of five
@@ -94,7 +117,8 @@ class ReadMasks {
   }
 
   // For the editions' rules: the end of the run of bytes equal to the one
-  // at at (at < the read's size), at most the read's size.
+  // at at (at < the read's size), at most the read's size. Of reads in a
+  // row, a run ends with its read.
   std::size_t run_end(std::size_t at) const {
     std::size_t word = at / bits;
     std::uint64_t differs = ~equal_[word] & (~std::uint64_t{0} << (at % bits));
@@ -149,8 +173,13 @@ class ReadMasks {
     return static_cast<std::uint32_t>(joined & lanes);
   }
 
+  void take(std::span<const std::uint8_t> bytes);
   template <Attention attention>
   void classify_words();
+  // The size of the whole reads of at most read_size bytes among the size_
+  // bytes classified, by their line feeds.
+  std::size_t whole_reads(std::size_t read_size) const;
+  void cut_at(std::size_t size);
   void mark_runs();
   void mark_end();
 
@@ -159,14 +188,16 @@ class ReadMasks {
   std::size_t size_ = 0;
   std::size_t used_ = 0;  // words of each mask covering the read
   // The masks, each of capacity_ words: where a byte needs a decision,
-  // where digits are, where digits and separators are, where a byte equals
-  // the next one (for the editions' rules only).
+  // where digits are, where digits and separators are, and for the
+  // editions' rules only where a byte other than a line feed equals the
+  // next one, and where the line feeds are.
   std::vector<std::uint64_t> storage_;
   std::size_t capacity_ = 0;
   std::uint64_t* attention_ = nullptr;
   std::uint64_t* digits_ = nullptr;
   std::uint64_t* parameters_ = nullptr;
   std::uint64_t* equal_ = nullptr;
+  std::uint64_t* line_feeds_ = nullptr;
 };
 
 }  // namespace ravlin::converter

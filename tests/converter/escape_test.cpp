@@ -205,12 +205,17 @@ TEST(EscapeParser, MessagesCountReadsPastSixteenBits) {
       {32768, "1B 5B 4B", unknown_command(32769)},
       {32768, "1B 5B 31 3B 32 3B 33 3B 34 3B 35 6D", too_complicated(32769)},
       {65536, "1B 5B 4B", unknown_command(65537)},
+      {40000, "1B 5B 4B", unknown_command(40001)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.console);
-    const Bytes input = repeated(0x0A, c.lines) + from_hex(c.sequence);
-    expect_conversion(editions::edition_1_2, input, repeated(0x0A, c.lines), c.console);
-    expect_conversion(editions::edition_1_1, input, repeated(0x0A, c.lines), c.console);
+    // Last, or with lines after it, which are never converted.
+    for (const std::size_t lines_after : {std::size_t{0}, std::size_t{300}}) {
+      const Bytes input =
+          repeated(0x0A, c.lines) + from_hex(c.sequence) + repeated(0x0A, lines_after);
+      expect_conversion(editions::edition_1_2, input, repeated(0x0A, c.lines), c.console);
+      expect_conversion(editions::edition_1_1, input, repeated(0x0A, c.lines), c.console);
+    }
   }
 }
 

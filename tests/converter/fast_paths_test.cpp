@@ -426,5 +426,102 @@ TEST(ReadMasks, TellRunsDigitsAndParametersAsTheBytesDo) {
   }
 }
 
+// Lines of the masks' and the random reads, cut at lengths that end them
+// around the masks' words and at the reads' sizes, with lines longer than a
+// read, line feeds in a row and input codes, sequences and runs before the
+// line feeds.
+std::string lines_in_a_row() {
+  std::mt19937 random(12);
+  const std::vector<std::string> reads = mask_and_random_reads();
+  std::string bytes;
+  for (int line = 0; line < 400; ++line) {
+    const std::string& read = reads[random() % reads.size()];
+    switch (random() % 8) {
+      case 0: bytes += std::string(1 + random() % 6, '\n'); break;
+      case 1: bytes += letters(250 + random() % 1100) + "\n"; break;  // longer than a read
+      case 2: bytes += read.substr(0, 60 + random() % 10) + "\n"; break;
+      default: bytes += read.substr(0, random() % (read.size() + 1)) + "\n"; break;
+    }
+  }
+  return bytes + letters(300);  // a read that does not end within the bytes
+}
+
+// Where the reads of at most read_size bytes that start at the start of
+// bytes end, as ReadCutter cuts them: after a line feed, or after read_size
+// bytes; those that end within size bytes, up to the first one that a line
+// feed does not end.
+std::vector<std::size_t> read_ends(const std::vector<std::uint8_t>& bytes, std::size_t size,
+                                   std::size_t read_size) {
+  std::vector<std::size_t> ends;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = start;
+    while (end < size && end - start < read_size && bytes[end] != '\n') ++end;
+    if (end < size && end - start < read_size) {
+      ends.push_back(end + 1);  // after the line feed
+      start = end + 1;
+      continue;
+    }
+    if (end - start == read_size) ends.push_back(end);
+    return ends;
+  }
+}
+
+// Several reads classified at once: they end where the cutter would end
+// them, and within each read the masks tell what they would tell of the
+// read classified alone (stops, runs, digits, parameters and plain
+// sequences), a stop or a run never reaching into the next read. Each read
+// knows where it ends and how many ended before it.
+TEST(ReadMasks, ReadsInARowAreEachTheReadAlone) {
+  const std::string lines = lines_in_a_row();
+  // Starting at every third line, a few kilobytes or all that is left.
+  std::vector<std::size_t> starts{0};
+  std::size_t line = 0;
+  for (std::size_t at = lines.find('\n'); at != std::string::npos; at = lines.find('\n', at + 1)) {
+    if (++line % 3 == 0) starts.push_back(at + 1);
+  }
+  ReadMasks masks;
+  for (const std::size_t read_size : {std::size_t{255}, std::size_t{1023}}) {
+    for (const std::size_t from : starts) {
+      const std::vector<std::uint8_t> buffer = padded(lines.substr(from), '\n');
+      const std::size_t size = std::min(lines.size() - from, std::size_t{4096} + from % 700);
+      const std::vector<std::size_t> ends = read_ends(buffer, size, read_size);
+      const std::size_t classified = masks.classify_reads({buffer.data(), size}, read_size);
+      ASSERT_EQ(classified, ends.empty() ? 0 : ends.back()) << "reads of " << read_size;
+      std::size_t start = 0;
+      for (std::size_t read = 0; read < ends.size(); ++read) {
+        const std::size_t end = ends[read];
+        const std::uint8_t* const bytes = buffer.data() + start;
+        const std::vector<std::uint8_t> alone(bytes, bytes + (end - start) + slack);
+        for (std::size_t at = start; at < end; ++at) {
+          const std::size_t in_read = at - start;
+          const std::string where = "read " + std::to_string(read) + " of " +
+                                    std::to_string(read_size) + " at " + std::to_string(in_read);
+          const std::size_t stop = masks.next_attention(at);
+          ASSERT_EQ(read + 1 < ends.size() ? std::min(stop, end) : stop,
+                    start + find_attention(bytes, end - start, in_read))
+              << where;
+          ASSERT_EQ(masks.run_end(at), start + plain_run_end(alone, end - start, in_read)) << where;
+          ASSERT_EQ(std::min(masks.digit_bytes(at), end - at),
+                    plain_count(alone, end - start, in_read, plain::is_digit))
+              << where;
+          ASSERT_EQ(masks.read_end(at), end) << where;
+          ASSERT_EQ(masks.line_feeds_before(at), read) << where;
+          if (bytes[in_read] != 0x1B) continue;
+          PlainSequence from_masks;
+          PlainSequence from_bytes;
+          const bool plain = read_plain_sequence(bytes, end - start, in_read, from_bytes);
+          ASSERT_EQ(masks.read_plain_sequence(at, from_masks), plain) << where;
+          from_bytes.end += start;
+          if (plain) {
+            ASSERT_TRUE(same_plain_sequence(from_masks, from_bytes)) << where;
+          }
+        }
+        start = end;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ravlin::converter

@@ -30,21 +30,12 @@ class ReadCutter {
         // uninitialised memory.
         pending_(std::make_unique<std::uint8_t[]>(read_size + readable_past_end)) {}
 
-  // pass(read) takes each complete read, in order, and returns false to
-  // stop; feed then returns false too. A read cut short by the end of the
-  // bytes waits for the next.
-  template <typename Pass>
-  bool feed(std::span<const std::uint8_t> bytes, Pass pass) {
-    return feed(bytes, pass, [](std::span<const std::uint8_t>, std::size_t& taken) {
-      taken = 0;
-      return true;
-    });
-  }
-
-  // The same, where pass_reads(bytes, taken) may take several reads at
-  // once: the whole reads at the start of bytes (readable for
-  // readable_past_end bytes past their end), as many as it likes, their
-  // size set in taken; pass(read) takes the others.
+  // The complete reads go on in order, to pass_reads(bytes, taken) several
+  // at once or to pass(read) one at a time; either returns false to stop,
+  // and feed then returns false too. pass_reads takes as many of the whole
+  // reads at the start of bytes (readable for readable_past_end bytes past
+  // their end) as it likes and sets taken to their size; pass takes the
+  // others. A read cut short by the end of the bytes waits for the next.
   template <typename Pass, typename PassReads>
   bool feed(std::span<const std::uint8_t> bytes, Pass pass, PassReads pass_reads) {
     const std::uint8_t* next = bytes.data();

@@ -4,10 +4,10 @@
 // editions' at 0x00, 0x1A, ESC and the first of five equal bytes; for the
 // faithful rules at every byte that is not a glyph (ESC, 0x00, 0x1A and the
 // controls). The editions' masks may cover several reads in a row, each but
-// the last ending in its line feed. The scan for the next position needing a decision and the
-// reading of a plain control sequence then work on the masks, a few
-// instructions each, instead of loading and comparing bytes anew for every
-// literal span and every sequence.
+// the last ending in its line feed. The scan for the next position needing
+// a decision and the reading of a plain control sequence then work on the
+// masks, a few instructions each, instead of loading and comparing bytes
+// anew for every literal span and every sequence.
 #pragma once
 
 #include <algorithm>
@@ -57,8 +57,9 @@ class ReadMasks {
   // For the editions' rules: classifies the whole reads at the start of
   // bytes, which must be readable for reach bytes past their end and
   // outlive the queries, reads of at most read_size bytes (at least
-  // least_read_size) cut as ReadCutter cuts them. Returns their size: the reads that end within
-  // bytes, all but the last ending in a line feed; 0 when none does.
+  // least_read_size) cut as ReadCutter cuts them. Returns their size: the
+  // reads that end within bytes, all but the last ending in a line feed; 0
+  // when none does.
   std::size_t classify_reads(std::span<const std::uint8_t> bytes, std::size_t read_size);
 
   // For the editions' rules: the line feeds before position at, so many
@@ -189,8 +190,8 @@ class ReadMasks {
   std::size_t used_ = 0;  // words of each mask covering the read
   // The masks, each of capacity_ words: where a byte needs a decision,
   // where digits are, where digits and separators are, and for the
-  // editions' rules only where a byte other than a line feed equals the
-  // next one, and where the line feeds are.
+  // editions' rules only where a byte equals the next one within its read,
+  // and where the line feeds are.
   std::vector<std::uint64_t> storage_;
   std::size_t capacity_ = 0;
   std::uint64_t* attention_ = nullptr;

@@ -33,6 +33,7 @@
 namespace {
 
 using ravlin::converter::EditionProfile;
+using ravlin::converter::InstructionSet;
 using ravlin::testing::CountingDrain;
 using ravlin::testing::Random;
 
@@ -82,16 +83,19 @@ const std::string& sized_text() {
   return text;
 }
 
-void convert_all(const EditionProfile& profile, const std::string& input, CountingDrain& drain) {
-  static const ravlin::testing::Feeding feeding = ravlin::testing::pieces_of(piece, piece);
+void convert_all(const EditionProfile& profile, const std::string& input,
+                 const ravlin::testing::Feeding& feeding, CountingDrain& drain) {
   ravlin::testing::InMemoryConversion conversion(profile, drain, feeding);
   conversion.run({reinterpret_cast<const std::uint8_t*>(input.data()), input.size()});
 }
 
-void run(benchmark::State& state, const EditionProfile& profile, const std::string& input) {
+void run(benchmark::State& state, const EditionProfile& profile, const std::string& input,
+         InstructionSet instructions) {
+  const ravlin::testing::Feeding feeding = ravlin::testing::pieces_of(piece, piece, instructions);
   CountingDrain drain;
   try {
-    convert_all(profile, input, drain);  // a parse error would make the figures meaningless
+    convert_all(profile, input, feeding,
+                drain);  // a parse error would make the figures meaningless
   } catch (const ravlin::converter::ParseError& error) {
     state.SkipWithError(error.what());
     return;
@@ -99,7 +103,7 @@ void run(benchmark::State& state, const EditionProfile& profile, const std::stri
   drain.written = 0;
   // The loop variable only counts iterations.
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    convert_all(profile, input, drain);
+    convert_all(profile, input, feeding, drain);
     benchmark::DoNotOptimize(drain.written);
   }
   const auto bytes_in = static_cast<double>(state.iterations()) * static_cast<double>(input.size());
@@ -111,6 +115,9 @@ struct Benchmark {
   const char* name;
   const EditionProfile& profile;
   const std::string& (*input)();
+  // The processor's best, or the baseline, which a processor with the wide
+  // set runs only when asked, to tell what the wide loops gain.
+  InstructionSet instructions = ravlin::converter::best_instructions();
 };
 
 void register_all() {
@@ -143,10 +150,15 @@ void register_all() {
       {"size/faithful/art_mix/64K", faithful, sized_art<64 * kib>},
       {"size/faithful/art_mix/1M", faithful, sized_art<mib>},
       {"size/faithful/art_mix/256M", faithful, sized_art<256 * mib>},
+      {"baseline/art_mix/1.2", edition_1_2, art_mix<art_for_1_2>, InstructionSet::baseline},
+      {"baseline/art_mix/1.1", edition_1_1, art_mix<art_for_1_1>, InstructionSet::baseline},
+      {"baseline/lenient/art_mix/1.2", lenient_1_2, art_mix<art_for_1_2>, InstructionSet::baseline},
+      {"baseline/faithful/art_mix/1.2", faithful, art_mix<art_for_1_2>, InstructionSet::baseline},
   };
   for (const Benchmark& b : benchmarks) {
-    benchmark::RegisterBenchmark(
-        b.name, [&b](benchmark::State& state) { run(state, b.profile, b.input()); });
+    benchmark::RegisterBenchmark(b.name, [&b](benchmark::State& state) {
+      run(state, b.profile, b.input(), b.instructions);
+    });
   }
 }
 

@@ -14,11 +14,13 @@ namespace ravlin::converter {
 // rules, the input is cut into reads and each read converted, or, by the
 // faithful rules, drawn and written cell by cell.
 struct Converter::Stages {
-  Stages(const EditionProfile& profile, ByteSink& sink)
+  Stages(const EditionProfile& profile, ByteSink& sink, InstructionSet instructions)
       : reads(profile.read_limit - 1),  // the limit counts the terminator
-        edition(profile, sink) {
+        edition(profile, sink, instructions) {
     if (profile.rules != Rules::edition) sauce.emplace();
-    if (profile.rules == Rules::faithful) faithful.emplace(sink);
+    if (profile.rules == Rules::faithful) {
+      faithful.emplace(sink, FaithfulConversion::Scan::masks, instructions);
+    }
   }
 
   bool feed_reads(std::span<const std::uint8_t> bytes) {
@@ -65,8 +67,8 @@ struct Converter::Stages {
   std::optional<FaithfulConversion> faithful;
 };
 
-Converter::Converter(const EditionProfile& profile, ByteSink& sink)
-    : stages_(std::make_unique<Stages>(profile, sink)) {}
+Converter::Converter(const EditionProfile& profile, ByteSink& sink, InstructionSet instructions)
+    : stages_(std::make_unique<Stages>(profile, sink, instructions)) {}
 
 Converter::~Converter() = default;
 

@@ -8,6 +8,7 @@
 
 #include "converter/byte_sink.hpp"
 #include "converter/dropped_sequences.hpp"
+#include "converter/instruction_set.hpp"
 #include "converter/parse_error.hpp"
 #include "converter/profile.hpp"
 
@@ -15,7 +16,10 @@ namespace ravlin::converter {
 
 class Converter {
  public:
-  Converter(const EditionProfile& profile, ByteSink& sink);
+  // The core's loops run with the instructions given, or the baseline
+  // when the processor lacks them; the output is the same either way.
+  Converter(const EditionProfile& profile, ByteSink& sink,
+            InstructionSet instructions = best_instructions());
   ~Converter();
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;

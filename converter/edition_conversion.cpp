@@ -60,12 +60,15 @@ SequenceTokenizer::Settings tokenizer_settings(bool lenient) {
 
 }  // namespace
 
-EditionConversion::EditionConversion(const EditionProfile& profile, ByteSink& sink)
+EditionConversion::EditionConversion(const EditionProfile& profile, ByteSink& sink,
+                                     InstructionSet instructions)
     : lenient_(profile.rules == Rules::lenient),
+      wide_(usable_instructions(instructions) == InstructionSet::wide),
       read_size_(profile.read_limit - 1),  // the limit counts the terminator
       sink_(sink),
       tokenizer_(tokenizer_settings(lenient_)),
-      translator_(profile, sink) {}
+      translator_(profile, sink),
+      masks_(Attention::edition, instructions) {}
 
 bool EditionConversion::take_read(std::span<const std::uint8_t> read) {
   begin_read(read);
@@ -104,6 +107,23 @@ void EditionConversion::finish() {
   tokenizer_.reset();
 }
 
+EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std::uint8_t> reads) {
+  return wide_ ? convert_chunk_wide(reads) : convert_chunk_baseline(reads);
+}
+
+EditionConversion::ReadEnd EditionConversion::convert_chunk_baseline(
+    std::span<const std::uint8_t> reads) {
+  return convert_reads(reads);
+}
+
+RAVLIN_WIDE_LOOP EditionConversion::ReadEnd EditionConversion::convert_chunk_wide(
+    std::span<const std::uint8_t> reads) {
+  return convert_reads(reads);
+}
+
+// Inlined into each instruction set's loop, as are the scans and stores it
+// calls but for the rare sequences of parse_escape().
+//
 // Only the last of the reads can end within a sequence or right after an
 // ESC: the line feed that ends each of the others ends any sequence before
 // it. So a sequence is read, translated or dropped within all of the reads
@@ -111,7 +131,8 @@ void EditionConversion::finish() {
 // literals and runs go on over the line feeds, which runs never hold. The
 // reads after the first are counted from their line feeds where the
 // conversion ends.
-EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std::uint8_t> read) {
+[[gnu::always_inline]] inline EditionConversion::ReadEnd EditionConversion::convert_reads(
+    std::span<const std::uint8_t> read) {
   std::size_t at = 0;
   if (tokenizer_.unfinished()) {  // lenient: a sequence the last read cut off goes on
     std::size_t resumed = 0;
@@ -181,8 +202,8 @@ EditionConversion::ReadEnd EditionConversion::convert_chunk(std::span<const std:
 // where scanning goes on, 0 for any other sequence (out unchanged). The
 // kind of sequence is told by its final byte, found after its parameter
 // bytes in the masks, with one guess.
-std::size_t EditionConversion::stored_escape(std::size_t esc, std::uint8_t*& out,
-                                             const std::uint8_t* room_end) {
+[[gnu::always_inline]] inline std::size_t EditionConversion::stored_escape(
+    std::size_t esc, std::uint8_t*& out, const std::uint8_t* room_end) {
   const std::uint8_t* const bytes = masks_.bytes();
   const std::size_t size = masks_.size();
   // The read can be read past its end: an ESC that ends it is let through

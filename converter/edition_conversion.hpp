@@ -12,6 +12,7 @@
 #include "converter/byte_sink.hpp"
 #include "converter/dropped_sequences.hpp"
 #include "converter/edition_translator.hpp"
+#include "converter/instruction_set.hpp"
 #include "converter/parse_error.hpp"
 #include "converter/profile.hpp"
 #include "converter/read_masks.hpp"
@@ -22,7 +23,10 @@ namespace ravlin::converter {
 
 class EditionConversion {
  public:
-  EditionConversion(const EditionProfile& profile, ByteSink& sink);
+  // Converts with the instructions given, or the baseline when the
+  // processor lacks them.
+  EditionConversion(const EditionProfile& profile, ByteSink& sink,
+                    InstructionSet instructions = best_instructions());
 
   // Counts the read and converts it; false at the end-of-input byte.
   // The read must be readable for ReadCutter::readable_past_end bytes past
@@ -50,8 +54,12 @@ class EditionConversion {
   // Counts a read beginning at the start of reads.
   void begin_read(std::span<const std::uint8_t> reads);
   // Converts reads, classified in masks_: one read, or several in a row,
-  // each but the last ending in its line feed.
+  // each but the last ending in its line feed. The loop is built for each
+  // instruction set.
   ReadEnd convert_chunk(std::span<const std::uint8_t> reads);
+  ReadEnd convert_chunk_baseline(std::span<const std::uint8_t> reads);
+  RAVLIN_WIDE_LOOP ReadEnd convert_chunk_wide(std::span<const std::uint8_t> reads);
+  ReadEnd convert_reads(std::span<const std::uint8_t> reads);
   // Drops the rest of the read holding position from, counted as lost;
   // returns where the next read begins, the masks' size when none does.
   std::size_t skip_rest_of_read(std::size_t from);
@@ -72,6 +80,7 @@ class EditionConversion {
   [[noreturn]] void fail(ParseError::Kind kind, std::span<const std::uint8_t> read, std::size_t at);
 
   const bool lenient_;
+  const bool wide_;              // the loop built for the wide instruction set is used
   const std::size_t read_size_;  // the most bytes of a read
   ByteSink& sink_;
   SequenceTokenizer tokenizer_;

@@ -165,12 +165,13 @@ SgrEffect effect_of_sgr(std::span<const std::int16_t> numbers) {
 
 }  // namespace
 
-FaithfulConversion::FaithfulConversion(ByteSink& sink, Scan scan)
+FaithfulConversion::FaithfulConversion(ByteSink& sink, Scan scan, InstructionSet instructions)
     : scan_(scan),
       writer_(sink),
       tokenizer_({.most_numbers = std::numeric_limits<std::size_t>::max(),
                   .spans_pieces = true,
                   .empty_parameters_count = true}),
+      masks_(Attention::faithful, instructions),
       tail_(std::make_unique<std::uint8_t[]>(tail_bytes + ReadMasks::reach)) {}
 
 // The feed is drawn in blocks; the output does not depend on how the input

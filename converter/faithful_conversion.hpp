@@ -16,6 +16,7 @@
 #include "converter/byte_sink.hpp"
 #include "converter/control_sequence.hpp"
 #include "converter/dropped_sequences.hpp"
+#include "converter/instruction_set.hpp"
 #include "converter/read_masks.hpp"
 #include "converter/sequence_tokenizer.hpp"
 #include "converter/sgr_memo.hpp"
@@ -65,7 +66,10 @@ class FaithfulConversion {
   // the other is checked against.
   enum class Scan : std::uint8_t { masks, plain };
 
-  explicit FaithfulConversion(ByteSink& sink, Scan scan = Scan::masks);
+  // The masks are classified with the instructions given, or the
+  // baseline when the processor lacks them.
+  explicit FaithfulConversion(ByteSink& sink, Scan scan = Scan::masks,
+                              InstructionSet instructions = best_instructions());
 
   // False once the end-of-input byte has been met. Once the screen is full
   // the rest of the input is taken and counted as lost, not drawn.
@@ -116,7 +120,7 @@ class FaithfulConversion {
   const Scan scan_;
   BbsWriter writer_;
   SequenceTokenizer tokenizer_;
-  ReadMasks masks_{Attention::faithful};  // of the block being drawn
+  ReadMasks masks_;  // of the block being drawn
   SgrMemo<SgrEffect> sgr_memo_;
   // The last bytes of a feed, copied with room to read past them.
   std::unique_ptr<std::uint8_t[]> tail_;

@@ -3,6 +3,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(RAVLIN_HAS_WIDE_LOOPS)
+#include <immintrin.h>
+#endif
 
 #include "converter/input_codes.hpp"
 #include "converter/literal_scan.hpp"
@@ -17,6 +20,28 @@ static_assert(code::min_repeat == 5, "a run start is four equal neighbours in a 
 // The low count bits, count at most 64.
 constexpr std::uint64_t low_bits(std::size_t count) {
   return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+// The bits of mask before position at; inlined into each instruction set's
+// caller, the wide one counting with POPCNT rather than a call.
+[[gnu::always_inline]] inline std::size_t bits_before(const std::uint64_t* mask, std::size_t at) {
+  constexpr std::size_t bits = 64;
+  std::size_t count = 0;
+  for (std::size_t word = 0; word < at / bits; ++word) {
+    count += static_cast<std::size_t>(std::popcount(mask[word]));
+  }
+  if (at % bits != 0) {
+    count += static_cast<std::size_t>(std::popcount(mask[at / bits] & low_bits(at % bits)));
+  }
+  return count;
+}
+
+std::size_t bits_before_baseline(const std::uint64_t* mask, std::size_t at) {
+  return bits_before(mask, at);
+}
+
+RAVLIN_WIDE_LOOP std::size_t bits_before_wide(const std::uint64_t* mask, std::size_t at) {
+  return bits_before(mask, at);
 }
 
 }  // namespace
@@ -91,14 +116,7 @@ std::size_t ReadMasks::whole_reads(std::size_t read_size) const {
 }
 
 std::size_t ReadMasks::line_feeds_before(std::size_t at) const {
-  std::size_t count = 0;
-  for (std::size_t word = 0; word < at / bits; ++word) {
-    count += static_cast<std::size_t>(std::popcount(line_feeds_[word]));
-  }
-  if (at % bits != 0) {
-    count += static_cast<std::size_t>(std::popcount(line_feeds_[at / bits] & low_bits(at % bits)));
-  }
-  return count;
+  return wide_ ? bits_before_wide(line_feeds_, at) : bits_before_baseline(line_feeds_, at);
 }
 
 // The masks end at size: nothing past it needs a decision, and a byte
@@ -157,7 +175,7 @@ __m128i stops(__m128i v) {
 }  // namespace
 
 template <Attention attention>
-void ReadMasks::classify_words() {
+void ReadMasks::classify_words_baseline() {
   constexpr std::size_t lanes = 16;
   const __m128i digit_zero = _mm_set1_epi8('0');
   const __m128i nine = _mm_set1_epi8(9);
@@ -200,7 +218,7 @@ void ReadMasks::classify_words() {
 #else
 
 template <Attention attention>
-void ReadMasks::classify_words() {
+void ReadMasks::classify_words_baseline() {
   for (std::size_t word = 0; word < used_; ++word) {
     std::uint64_t codes = 0;
     std::uint64_t equal = 0;
@@ -229,6 +247,92 @@ void ReadMasks::classify_words() {
 }
 
 #endif
+
+#if defined(RAVLIN_HAS_WIDE_LOOPS)
+
+namespace {
+
+// The same as stops() for the 32 bytes of v.
+template <Attention attention>
+RAVLIN_WIDE_LOOP __m256i wide_stops(__m256i v) {
+  const __m256i escape_or_end = _mm256_set1_epi8(static_cast<char>(input::escape));
+  const __m256i code =
+      _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(1)), escape_or_end),
+                      _mm256_cmpeq_epi8(v, _mm256_setzero_si256()));
+  if constexpr (attention == Attention::edition) {
+    return code;
+  } else {
+    const __m256i from_bell = _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(input::bell)));
+    const __m256i bell_to_line_feed =
+        _mm256_cmpeq_epi8(_mm256_min_epu8(from_bell, _mm256_set1_epi8(3)), from_bell);
+    const __m256i carriage_return =
+        _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(input::carriage_return)));
+    return _mm256_or_si256(code, _mm256_or_si256(bell_to_line_feed, carriage_return));
+  }
+}
+
+RAVLIN_WIDE_LOOP std::uint64_t wide_bits(__m256i byte_mask) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(byte_mask));
+}
+
+}  // namespace
+
+// The same masks as classify_words_baseline(), 32 bytes at a time.
+template <Attention attention>
+RAVLIN_WIDE_LOOP void ReadMasks::classify_words_wide() {
+  constexpr std::size_t lanes = 32;
+  const __m256i digit_zero = _mm256_set1_epi8('0');
+  const __m256i nine = _mm256_set1_epi8(9);
+  const __m256i separator = _mm256_set1_epi8(static_cast<char>(plain::separator));
+  const __m256i line_feed = _mm256_set1_epi8(static_cast<char>(input::line_feed));
+  for (std::size_t word = 0; word < used_; ++word) {
+    std::uint64_t codes = 0;
+    std::uint64_t equal = 0;
+    std::uint64_t digits = 0;
+    std::uint64_t parameters = 0;
+    std::uint64_t feeds = 0;
+    for (std::size_t lane = 0; lane < bits; lane += lanes) {
+      const std::uint8_t* const p = bytes_ + word * bits + lane;
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      const __m256i from_zero = _mm256_sub_epi8(v, digit_zero);
+      const __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(from_zero, nine), from_zero);
+      const __m256i parameter = _mm256_or_si256(digit, _mm256_cmpeq_epi8(v, separator));
+      codes |= wide_bits(wide_stops<attention>(v)) << lane;
+      if constexpr (attention == Attention::edition) {
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        equal |= wide_bits(_mm256_cmpeq_epi8(v, next)) << lane;
+        feeds |= wide_bits(_mm256_cmpeq_epi8(v, line_feed)) << lane;
+      }
+      digits |= wide_bits(digit) << lane;
+      parameters |= wide_bits(parameter) << lane;
+    }
+    attention_[word] = codes;
+    digits_[word] = digits;
+    parameters_[word] = parameters;
+    if constexpr (attention == Attention::edition) {
+      equal_[word] = equal;
+      line_feeds_[word] = feeds;
+    }
+  }
+}
+
+#else
+
+template <Attention attention>
+void ReadMasks::classify_words_wide() {
+  classify_words_baseline<attention>();
+}
+
+#endif
+
+template <Attention attention>
+void ReadMasks::classify_words() {
+  if (wide_) {
+    classify_words_wide<attention>();
+  } else {
+    classify_words_baseline<attention>();
+  }
+}
 
 // A run starts where a byte equals the next one and so do the three after
 // it. None starts among the last four bytes of a read: equal_ is clear at

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "converter/input_codes.hpp"
+#include "converter/instruction_set.hpp"
 #include "converter/plain_sequence.hpp"
 
 namespace ravlin::converter {
@@ -42,7 +43,12 @@ class ReadMasks {
   // The shortest reads that classify_reads() takes.
   static constexpr std::size_t least_read_size = 64;
 
-  explicit ReadMasks(Attention attention = Attention::edition) : attention_kind_(attention) {}
+  // Classifies with the instructions given, or the baseline when the
+  // processor lacks them.
+  explicit ReadMasks(Attention attention = Attention::edition,
+                     InstructionSet instructions = best_instructions())
+      : attention_kind_(attention),
+        wide_(usable_instructions(instructions) == InstructionSet::wide) {}
   // The masks point into their own storage: moved along with it, never
   // shared by a copy.
   ReadMasks(const ReadMasks&) = delete;
@@ -175,8 +181,13 @@ class ReadMasks {
   }
 
   void take(std::span<const std::uint8_t> bytes);
+  // The masks' words of the bytes taken, with the instructions chosen.
   template <Attention attention>
   void classify_words();
+  template <Attention attention>
+  void classify_words_baseline();
+  template <Attention attention>
+  RAVLIN_WIDE_LOOP void classify_words_wide();
   // The size of the whole reads of at most read_size bytes among the size_
   // bytes classified, by their line feeds.
   std::size_t whole_reads(std::size_t read_size) const;
@@ -185,6 +196,7 @@ class ReadMasks {
   void mark_end();
 
   Attention attention_kind_;
+  bool wide_;  // the wide instruction set is used
   const std::uint8_t* bytes_ = nullptr;
   std::size_t size_ = 0;
   std::size_t used_ = 0;  // words of each mask covering the read

@@ -74,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ravlin::testing::Feeding feeding;
   feeding.pieces = {piece};
   feeding.sink_capacity = 8;
+  // In pieces with the baseline instructions, whole with the processor's best.
+  feeding.instructions = ravlin::converter::InstructionSet::baseline;
   const ravlin::testing::Bytes pieces =
       ravlin::testing::convert_in_memory(faithful_rules, screen, feeding).output;
   if (pieces != whole) fail("fed in pieces, other bytes", screen, std::to_string(piece));

@@ -78,6 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pieces.pieces.push_back(data[1 + i]);
   }
   if (pieces.pieces.empty()) pieces.pieces.push_back(1);  // a byte at a time
+  // In pieces with the baseline instructions; whole and in large pieces
+  // with the processor's best.
+  pieces.instructions = ravlin::converter::InstructionSet::baseline;
   const std::span<const std::uint8_t> file(data + 1 + size_bytes, size - 1 - size_bytes);
 
   const Outcome whole = convert(profile, file, Feeding{});
@@ -87,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // load past their ends, converted where they lie rather than from a copy,
   // with reads crossing the pieces between them.
   Feeding large = pieces;
+  large.instructions = ravlin::converter::best_instructions();
   for (std::size_t& piece : large.pieces) piece = piece * 9 + 1;
   const Outcome cut_large = convert(profile, file, large);
   expect_same("the outcome depends on how the input is fed", "one piece", whole, "large pieces",

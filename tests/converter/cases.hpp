@@ -29,17 +29,20 @@ inline const char* edition_name(const converter::EditionProfile& profile) {
   return profile.read_limit == editions::edition_1_2.read_limit ? "edition 1.2" : "edition 1.1";
 }
 
-// Converts input in every piece size and checks output, console text and
-// whether the end-of-input byte stopped it.
+// Converts input in every piece size with each instruction set and checks
+// output, console text and whether the end-of-input byte stopped it.
 inline void expect_conversion(const converter::EditionProfile& profile, const Bytes& input,
                               const Bytes& output, std::string_view console = "",
                               bool ended = false) {
-  for (const std::size_t piece : piece_sizes) {
-    SCOPED_TRACE(std::string(edition_name(profile)) + ", pieces of " + std::to_string(piece));
-    const Conversion result = convert(profile, input, piece);
-    EXPECT_EQ(to_hex(result.output), to_hex(output));
-    EXPECT_EQ(result.console, console);
-    EXPECT_EQ(result.ended, ended);
+  for (const converter::InstructionSet instructions : instruction_sets) {
+    for (const std::size_t piece : piece_sizes) {
+      SCOPED_TRACE(std::string(edition_name(profile)) + ", pieces of " + std::to_string(piece) +
+                   ", " + instruction_set_name(instructions));
+      const Conversion result = convert(profile, input, piece, instructions);
+      EXPECT_EQ(to_hex(result.output), to_hex(output));
+      EXPECT_EQ(result.console, console);
+      EXPECT_EQ(result.ended, ended);
+    }
   }
 }
 

@@ -65,16 +65,19 @@ TEST(FaithfulMasks, StopWhereTheByteScanStops) {
       reads.push_back(letters(size - 1) + one);  // the read's last byte
     }
   }
-  ReadMasks masks(Attention::faithful);
-  for (const std::string& read : reads) {
-    // Past the read's end: stops, that must not be found, or glyphs.
-    for (const std::uint8_t past : {std::uint8_t{0x1B}, std::uint8_t{0x0A}, std::uint8_t{'x'}}) {
-      std::vector<std::uint8_t> buffer(read.begin(), read.end());
-      buffer.resize(read.size() + ReadMasks::reach, past);
-      masks.classify({buffer.data(), read.size()});
-      for (std::size_t at = 0; at < read.size(); ++at) {
-        ASSERT_EQ(masks.next_attention(at), plain_stop(buffer, read.size(), at))
-            << "read of " << read.size() << " at " << at << " past " << int{past};
+  for (const InstructionSet instructions : {InstructionSet::baseline, InstructionSet::wide}) {
+    ReadMasks masks(Attention::faithful, instructions);
+    for (const std::string& read : reads) {
+      // Past the read's end: stops, that must not be found, or glyphs.
+      for (const std::uint8_t past : {std::uint8_t{0x1B}, std::uint8_t{0x0A}, std::uint8_t{'x'}}) {
+        std::vector<std::uint8_t> buffer(read.begin(), read.end());
+        buffer.resize(read.size() + ReadMasks::reach, past);
+        masks.classify({buffer.data(), read.size()});
+        for (std::size_t at = 0; at < read.size(); ++at) {
+          ASSERT_EQ(masks.next_attention(at), plain_stop(buffer, read.size(), at))
+              << "read of " << read.size() << " at " << at << " past " << int{past} << ", "
+              << testing::instruction_set_name(instructions);
+        }
       }
     }
   }
@@ -90,10 +93,11 @@ struct Drawn {
 };
 
 // input drawn by scan, fed in pieces of piece bytes (0: whole) into a small sink.
-Drawn draw(Scan scan, const std::string& input, std::size_t piece) {
+Drawn draw(Scan scan, const std::string& input, std::size_t piece,
+           InstructionSet instructions = best_instructions()) {
   testing::MemoryDrain drain;
   ByteSink sink(drain, 16);
-  FaithfulConversion conversion(sink, scan);
+  FaithfulConversion conversion(sink, scan, instructions);
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(input.data()),
                                             input.size());
   const std::size_t step = piece == 0 ? std::max<std::size_t>(bytes.size(), 1) : piece;
@@ -218,7 +222,11 @@ TEST(FaithfulMasks, DrawWhatThePlainScanDraws) {
     for (const std::size_t piece :
          {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{65}, std::size_t{8193}}) {
       if (piece == 1 && input.size() > 2000) continue;  // a byte at a time: the short ones
-      const Drawn got = draw(Scan::masks, input, piece);
+      // The masks are classified with the baseline instructions for the
+      // odd pieces, the processor's best for the others.
+      const InstructionSet instructions =
+          piece % 2 == 1 ? InstructionSet::baseline : best_instructions();
+      const Drawn got = draw(Scan::masks, input, piece, instructions);
       ASSERT_EQ(testing::to_hex(got.output), testing::to_hex(expected.output))
           << "input of " << input.size() << " in pieces of " << piece << ": "
           << testing::to_hex(std::vector<std::uint8_t>(

@@ -285,8 +285,8 @@ std::vector<std::string> mask_reads() {
 std::vector<std::string> random_reads() {
   std::mt19937 random(11);
   const std::string pieces[] = {
-      "\x1B[", "\x1B",     ";",     "0",  "12",   "4567", "m",
-      "H",     "\xDB\xDB", "     ", "ab", "\x1A", "?",    std::string(1, '\0')};
+      "\x1B[", "\x1B",     ";",     "0",  "12",   "4567", "89", "m",
+      "H",     "\xDB\xDB", "     ", "ab", "\x1A", "?",    "/:", std::string(1, '\0')};
   std::vector<std::string> reads;
   for (int trial = 0; trial < 200; ++trial) {
     const std::size_t size = random() % 1024;
@@ -312,9 +312,19 @@ bool same_plain_sequence(const PlainSequence& a, const PlainSequence& b) {
          a.end == b.end && a.final_byte == b.final_byte && a.empty_parameters == b.empty_parameters;
 }
 
-TEST(ReadMasks, FindWhatTheScansOfEachCallFind) {
+// The masks' tests run for each instruction set the masks are classified
+// with (where the processor lacks the wide one, the baseline again).
+class MasksWith : public ::testing::TestWithParam<InstructionSet> {};
+
+INSTANTIATE_TEST_SUITE_P(InstructionSets, MasksWith,
+                         ::testing::Values(InstructionSet::baseline, InstructionSet::wide),
+                         [](const ::testing::TestParamInfo<InstructionSet>& info) {
+                           return info.param == InstructionSet::wide ? "wide" : "baseline";
+                         });
+
+TEST_P(MasksWith, FindWhatTheScansOfEachCallFind) {
   const std::vector<std::string> reads = mask_and_random_reads();
-  ReadMasks masks;
+  ReadMasks masks(Attention::edition, GetParam());
   for (const std::string& read : reads) {
     const std::size_t size = read.size();
     // Past the end: bytes that would continue the read's last run, input
@@ -347,9 +357,9 @@ TEST(ReadMasks, FindWhatTheScansOfEachCallFind) {
 // one lies before where it goes on: every stop it gets is the one the
 // byte-at-a-time scan finds from there, the read's end included, with
 // input codes past the end and masks reused from longer reads.
-TEST(ReadMasks, StopsTakenInTurnAreTheScansStops) {
+TEST_P(MasksWith, StopsTakenInTurnAreTheScansStops) {
   const std::vector<std::string> reads = mask_and_random_reads();
-  ReadMasks masks;
+  ReadMasks masks(Attention::edition, GetParam());
   for (const std::string& read : reads) {
     const std::size_t size = read.size();
     for (const std::uint8_t past : {std::uint8_t{0x1B}, std::uint8_t{0}, std::uint8_t{'x'}}) {
@@ -396,13 +406,13 @@ std::size_t plain_count(const std::vector<std::uint8_t>& bytes, std::size_t size
 // Runs (for the editions' rules), digits and parameter bytes, for both
 // kinds of attention: what the masks say at every position of the read is
 // what the bytes say. The masks may count digits past the read's end.
-TEST(ReadMasks, TellRunsDigitsAndParametersAsTheBytesDo) {
+TEST_P(MasksWith, TellRunsDigitsAndParametersAsTheBytesDo) {
   const auto is_parameter = [](std::uint8_t b) {
     return plain::is_digit(b) || b == plain::separator;
   };
   const std::vector<std::string> reads = mask_and_random_reads();
   for (const Attention attention : {Attention::edition, Attention::faithful}) {
-    ReadMasks masks(attention);
+    ReadMasks masks(attention, GetParam());
     for (const std::string& read : reads) {
       const std::size_t size = read.size();
       for (const std::uint8_t past : {std::uint8_t{'7'}, std::uint8_t{';'}, std::uint8_t{'x'}}) {
@@ -472,7 +482,7 @@ std::vector<std::size_t> read_ends(const std::vector<std::uint8_t>& bytes, std::
 // read classified alone (stops, runs, digits, parameters and plain
 // sequences), a stop or a run never reaching into the next read. Each read
 // knows where it ends and how many ended before it.
-TEST(ReadMasks, ReadsInARowAreEachTheReadAlone) {
+TEST_P(MasksWith, ReadsInARowAreEachTheReadAlone) {
   const std::string lines = lines_in_a_row();
   // Starting at every third line, a few kilobytes or all that is left.
   std::vector<std::size_t> starts{0};
@@ -480,7 +490,7 @@ TEST(ReadMasks, ReadsInARowAreEachTheReadAlone) {
   for (std::size_t at = lines.find('\n'); at != std::string::npos; at = lines.find('\n', at + 1)) {
     if (++line % 3 == 0) starts.push_back(at + 1);
   }
-  ReadMasks masks;
+  ReadMasks masks(Attention::edition, GetParam());
   for (const std::size_t read_size : {std::size_t{255}, std::size_t{1023}}) {
     for (const std::size_t from : starts) {
       const std::vector<std::uint8_t> buffer = padded(lines.substr(from), '\n');

@@ -56,13 +56,17 @@ constexpr std::array<std::size_t, 4> pieces = {0, 1, 7, 33};
 void expect_like_model(const Bytes& input, const std::string& label) {
   for (const Edition& edition : editions) {
     const reference::Outcome expected = reference::convert(edition.profile, input);
-    for (const std::size_t piece : pieces) {
-      const Conversion result = convert(edition.profile, input, piece);
-      ASSERT_EQ(result.console, expected.console) << label << ", edition " << edition.name;
-      ASSERT_EQ(first_difference(result.output, expected.output), "")
-          << label << ", edition " << edition.name << ", pieces of " << piece;
-      ASSERT_EQ(result.ended, expected.ended) << label << ", edition " << edition.name;
-      ASSERT_EQ(result.reads, expected.reads) << label << ", edition " << edition.name;
+    for (const converter::InstructionSet instructions : instruction_sets) {
+      const std::string where =
+          label + ", edition " + edition.name + ", " + instruction_set_name(instructions);
+      for (const std::size_t piece : pieces) {
+        const Conversion result = convert(edition.profile, input, piece, instructions);
+        ASSERT_EQ(result.console, expected.console) << where;
+        ASSERT_EQ(first_difference(result.output, expected.output), "")
+            << where << ", pieces of " << piece;
+        ASSERT_EQ(result.ended, expected.ended) << where;
+        ASSERT_EQ(result.reads, expected.reads) << where;
+      }
     }
   }
 }
@@ -151,11 +155,15 @@ TEST(ScanPositions, StoresAsTheSinkFillsAtEveryByte) {
   for (const Edition& edition : editions) {
     const reference::Outcome expected = reference::convert(edition.profile, input);
     ASSERT_EQ(expected.console, "") << edition.name;
-    for (std::size_t capacity = converter::ByteSink::command_room; capacity <= 2 * line.size();
-         ++capacity) {
-      const Conversion result = convert_in_memory(edition.profile, input, pieces_of(0, capacity));
-      ASSERT_EQ(first_difference(result.output, expected.output), "")
-          << "edition " << edition.name << ", a sink of " << capacity;
+    for (const converter::InstructionSet instructions : instruction_sets) {
+      for (std::size_t capacity = converter::ByteSink::command_room; capacity <= 2 * line.size();
+           ++capacity) {
+        const Conversion result =
+            convert_in_memory(edition.profile, input, pieces_of(0, capacity, instructions));
+        ASSERT_EQ(first_difference(result.output, expected.output), "")
+            << "edition " << edition.name << ", a sink of " << capacity << ", "
+            << instruction_set_name(instructions);
+      }
     }
   }
 }

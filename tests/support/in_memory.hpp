@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -31,17 +32,30 @@ class CountingDrain final : public converter::Drain {
   std::size_t written = 0;
 };
 
+// The core's loops are built for both instruction sets; the tables and the
+// fuzz targets run each (where the processor lacks the wide one, its
+// conversions run the baseline again).
+inline constexpr std::array<converter::InstructionSet, 2> instruction_sets = {
+    converter::InstructionSet::baseline, converter::InstructionSet::wide};
+
+inline const char* instruction_set_name(converter::InstructionSet instructions) {
+  return instructions == converter::InstructionSet::wide ? "wide instructions"
+                                                         : "baseline instructions";
+}
+
 // How an input is fed: pieces of these sizes in turn, or the whole input
 // at once when there are none. A size of 0 feeds an empty piece, then a
 // piece of one byte.
 struct Feeding {
   std::vector<std::size_t> pieces{};
   std::size_t sink_capacity = converter::ByteSink::default_capacity;
+  converter::InstructionSet instructions = converter::best_instructions();
 };
 
 // Pieces of piece bytes each, or the whole input at once when piece is 0.
-inline Feeding pieces_of(std::size_t piece, std::size_t sink_capacity) {
-  Feeding feeding{.pieces = {}, .sink_capacity = sink_capacity};
+inline Feeding pieces_of(std::size_t piece, std::size_t sink_capacity,
+                         converter::InstructionSet instructions = converter::best_instructions()) {
+  Feeding feeding{.pieces = {}, .sink_capacity = sink_capacity, .instructions = instructions};
   if (piece != 0) feeding.pieces.push_back(piece);
   return feeding;
 }
@@ -52,7 +66,9 @@ class InMemoryConversion {
  public:
   InMemoryConversion(const converter::EditionProfile& profile, converter::Drain& drain,
                      const Feeding& feeding)
-      : feeding_(feeding), sink_(drain, feeding.sink_capacity), converter_(profile, sink_) {}
+      : feeding_(feeding),
+        sink_(drain, feeding.sink_capacity),
+        converter_(profile, sink_, feeding.instructions) {}
 
   // Feeds all of input and finishes, unless the converter stopped first.
   // The sink is flushed in every case, so that the drain holds what was

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@
 #include "converter/sgr_rendition.hpp"
 
 namespace ravlin::converter {
+
+// An instruction set as the tests' messages name it.
+void PrintTo(InstructionSet instructions, std::ostream* out) {
+  *out << (instructions == InstructionSet::wide ? "wide" : "baseline");
+}
+
 namespace {
 
 constexpr std::size_t slack = 64;

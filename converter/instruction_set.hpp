@@ -15,15 +15,13 @@ enum class InstructionSet : std::uint8_t {
   wide,  // AVX2, BMI1, BMI2 and POPCNT
 };
 
-// Whether this build holds the wide loops (x86-64 with GCC or Clang).
+// The wide loops are built on x86-64 with GCC or Clang; elsewhere the
+// wide set is the baseline. RAVLIN_WIDE_LOOP marks a function built for the
+// wide set, to be called only where usable_instructions(wide) is wide.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define RAVLIN_HAS_WIDE_LOOPS 1
-inline constexpr bool wide_loops_built = true;
-// Marks a function built for the wide instruction set; it may be called
-// only where the processor has it (usable_instructions(wide) == wide).
 #define RAVLIN_WIDE_LOOP [[gnu::target("avx2,bmi,bmi2,popcnt")]]
 #else
-inline constexpr bool wide_loops_built = false;
 #define RAVLIN_WIDE_LOOP
 #endif
 

@@ -1,6 +1,9 @@
 // Deterministic screens shaped like published ANSI art, for measuring the
-// converter. The same seed always gives the same bytes on every platform:
-// a generator of our own and integer arithmetic only.
+// converter. The same seed always gives the same bytes on every platform
+// and with every compiler: a generator of our own, integer arithmetic only,
+// and each draw in a statement of its own wherever two would share an
+// expression (the order of a sum's operands or a call's arguments is the
+// compiler's).
 //
 // The art follows figures measured on a collection of real art files
 // (tests/generated_screens checks that it does): one escape sequence every
@@ -240,8 +243,9 @@ inline void append_command(std::string& out, Command command, Random& random) {
       if (random.between(0, 3) == 0) {
         out += "\x1B[H";
       } else {
-        out += "\x1B[" + std::to_string(random.between(1, 25)) + ';' +
-               std::to_string(random.between(1, 80)) + 'H';
+        const unsigned column = random.between(1, 80);
+        const unsigned row = random.between(1, 25);
+        out += "\x1B[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
       }
       break;
   }
@@ -261,9 +265,10 @@ inline void append_span(std::string& out, Span span, Random& random) {
         out += ' ';
       }
       break;
-    case Span::run:
-      out.append(draw(run_lengths, random), static_cast<char>(pick(run_bytes, random)));
-      break;
+    case Span::run: {
+      const auto byte = static_cast<char>(pick(run_bytes, random));
+      out.append(draw(run_lengths, random), byte);
+    } break;
   }
 }
 
@@ -369,7 +374,8 @@ inline std::string pack_folder(std::set<std::string>& taken, Random& random) {
     const unsigned year = random.between(92, 99);
     std::string folder = "19" + two_digits(year) + '/';
     if (random.between(0, 4) == 0) folder += "best-of-" + two_digits(year) + '/';
-    folder += pack_tag(random) + '-' + two_digits(year) + two_digits(random.between(1, 12)) + '/';
+    const unsigned month = random.between(1, 12);
+    folder += pack_tag(random) + '-' + two_digits(year) + two_digits(month) + '/';
     if (taken.insert(folder).second) return folder;
   }
 }

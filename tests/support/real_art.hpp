@@ -203,11 +203,14 @@ inline void append_sgr_form(std::string& out, std::string_view form, const Featu
       case 'b': art::append_number(out, random.between(100, 107)); break;
       case 'X': out += "38;5;" + std::to_string(random.between(0, 255)); break;
       case 'Y': out += "48;5;" + std::to_string(random.between(0, 255)); break;
-      case 'R':
-        out += "38;2;" + std::to_string(random.between(0, 255)) + ';' +
-               std::to_string(random.between(0, 255)) + ';' +
-               std::to_string(random.between(0, 255));
+      case 'R': {
+        const unsigned blue = random.between(0, 255);
+        const unsigned green = random.between(0, 255);
+        const unsigned red = random.between(0, 255);
+        out += "38;2;" + std::to_string(red) + ';' + std::to_string(green) + ';' +
+               std::to_string(blue);
         break;
+      }
       default: out += c; break;
     }
   }
@@ -284,25 +287,40 @@ inline std::string feature_piece(Feature feature, Random& random) {
   const auto background = [&random] { return std::to_string(random.between(40, 47)); };
   switch (feature) {
     case Feature::cursor_moves: return "\x1B[" + std::to_string(random.between(1, 40)) + 'C';
-    case Feature::bold_black:
-      return (random.between(0, 1) == 0 ? "\x1B[1;30m" : "\x1B[30;1m") + a_few_glyphs(random);
+    case Feature::bold_black: {
+      const std::string glyphs = a_few_glyphs(random);
+      return (random.between(0, 1) == 0 ? "\x1B[1;30m" : "\x1B[30;1m") + glyphs;
+    }
     case Feature::blink:  // a later sequence without a 5 keeps the blink
-      return "\x1B[5;" + background() + 'm' + a_few_glyphs(random) + "\x1B[" + foreground() + 'm' +
-             a_few_glyphs(random);
+    {
+      const std::string after = a_few_glyphs(random);
+      const std::string ink = foreground();
+      const std::string glyphs = a_few_glyphs(random);
+      const std::string paper = background();
+      return "\x1B[5;" + paper + 'm' + glyphs + "\x1B[" + ink + 'm' + after;
+    }
     case Feature::nul_blanks: return std::string(random.between(1, 8), '\0');
     case Feature::clears: return "\x1B[2J";
-    case Feature::long_sgr:
-      return "\x1B[0;22;27;" + foreground() + ';' + background() + 'm' + a_few_glyphs(random);
-    case Feature::go_to:
-      return "\x1B[" + std::to_string(random.between(1, 25)) + ';' +
-             std::to_string(random.between(1, 80)) + 'H';
+    case Feature::long_sgr: {
+      const std::string glyphs = a_few_glyphs(random);
+      const std::string paper = background();
+      const std::string ink = foreground();
+      return "\x1B[0;22;27;" + ink + ';' + paper + 'm' + glyphs;
+    }
+    case Feature::go_to: {
+      const unsigned column = random.between(1, 80);
+      const unsigned row = random.between(1, 25);
+      return "\x1B[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+    }
     case Feature::command_glyphs: return {static_cast<char>(art::pick(command_glyphs, random))};
     case Feature::tabs: return "\t" + a_few_glyphs(random);
     case Feature::save_restore: return "\x1B[s" + a_few_glyphs(random) + "\x1B[u";
     case Feature::colour_256: return "\x1B[38;5;" + std::to_string(random.between(0, 255)) + 'm';
-    case Feature::colour_rgb:
-      return "\x1B[38;2;" + std::to_string(random.between(0, 255)) + ";0;" +
-             std::to_string(random.between(0, 255)) + 'm';
+    case Feature::colour_rgb: {
+      const unsigned blue = random.between(0, 255);
+      const unsigned red = random.between(0, 255);
+      return "\x1B[38;2;" + std::to_string(red) + ";0;" + std::to_string(blue) + 'm';
+    }
     case Feature::bright_colours: return "\x1B[" + std::to_string(random.between(90, 97)) + 'm';
     case Feature::true_colour: {
       std::string piece;

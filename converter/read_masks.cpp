@@ -144,6 +144,22 @@ void ReadMasks::mark_end() {
   attention_[size_ / bits] |= std::uint64_t{1} << (size_ % bits);
 }
 
+template <Attention attention>
+void ReadMasks::store_word(std::size_t word, const WordMasks& masks) {
+  attention_[word] = masks.attention;
+  digits_[word] = masks.digits;
+  parameters_[word] = masks.parameters;
+  if constexpr (attention == Attention::edition) {
+    equal_[word] = masks.equal;
+    line_feeds_[word] = masks.line_feeds;
+  }
+}
+
+// The words are classified 16 bytes at a time (SSE2), a byte at a time
+// where SSE2 is missing, or 32 bytes at a time (AVX2, below). The SSE2 and
+// AVX2 loops do the same on vectors of two sizes and are written apart: an
+// AVX2 instruction may appear only in a function built for it, so a loop
+// shared by both would be built for the baseline and could not use them.
 #if defined(__SSE2__)
 
 namespace {
@@ -185,33 +201,23 @@ void ReadMasks::classify_words_baseline() {
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(m)));
   };
   for (std::size_t word = 0; word < used_; ++word) {
-    std::uint64_t codes = 0;
-    std::uint64_t equal = 0;
-    std::uint64_t digits = 0;
-    std::uint64_t parameters = 0;
-    std::uint64_t feeds = 0;
+    WordMasks m;
     for (std::size_t lane = 0; lane < bits; lane += lanes) {
       const std::uint8_t* const p = bytes_ + word * bits + lane;
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       const __m128i from_zero = _mm_sub_epi8(v, digit_zero);
       const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(from_zero, nine), from_zero);
       const __m128i parameter = _mm_or_si128(digit, _mm_cmpeq_epi8(v, separator));
-      codes |= mask(stops<attention>(v)) << lane;
+      m.attention |= mask(stops<attention>(v)) << lane;
       if constexpr (attention == Attention::edition) {
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        equal |= mask(_mm_cmpeq_epi8(v, next)) << lane;
-        feeds |= mask(_mm_cmpeq_epi8(v, line_feed)) << lane;
+        m.equal |= mask(_mm_cmpeq_epi8(v, next)) << lane;
+        m.line_feeds |= mask(_mm_cmpeq_epi8(v, line_feed)) << lane;
       }
-      digits |= mask(digit) << lane;
-      parameters |= mask(parameter) << lane;
+      m.digits |= mask(digit) << lane;
+      m.parameters |= mask(parameter) << lane;
     }
-    attention_[word] = codes;
-    digits_[word] = digits;
-    parameters_[word] = parameters;
-    if constexpr (attention == Attention::edition) {
-      equal_[word] = equal;
-      line_feeds_[word] = feeds;
-    }
+    store_word<attention>(word, m);
   }
 }
 
@@ -220,29 +226,19 @@ void ReadMasks::classify_words_baseline() {
 template <Attention attention>
 void ReadMasks::classify_words_baseline() {
   for (std::size_t word = 0; word < used_; ++word) {
-    std::uint64_t codes = 0;
-    std::uint64_t equal = 0;
-    std::uint64_t digits = 0;
-    std::uint64_t parameters = 0;
-    std::uint64_t feeds = 0;
+    WordMasks m;
     for (std::size_t bit = 0; bit < bits; ++bit) {
       const std::uint8_t* const p = bytes_ + word * bits + bit;
       const std::uint64_t at = std::uint64_t{1} << bit;
       const bool stop =
           attention == Attention::edition ? is_input_code(p[0]) : is_faithful_stop(p[0]);
-      if (stop) codes |= at;
-      if (attention == Attention::edition && p[0] == p[1]) equal |= at;
-      if (attention == Attention::edition && p[0] == input::line_feed) feeds |= at;
-      if (plain::is_digit(p[0])) digits |= at;
-      if (plain::is_digit(p[0]) || p[0] == plain::separator) parameters |= at;
+      if (stop) m.attention |= at;
+      if (attention == Attention::edition && p[0] == p[1]) m.equal |= at;
+      if (attention == Attention::edition && p[0] == input::line_feed) m.line_feeds |= at;
+      if (plain::is_digit(p[0])) m.digits |= at;
+      if (plain::is_digit(p[0]) || p[0] == plain::separator) m.parameters |= at;
     }
-    attention_[word] = codes;
-    digits_[word] = digits;
-    parameters_[word] = parameters;
-    if constexpr (attention == Attention::edition) {
-      equal_[word] = equal;
-      line_feeds_[word] = feeds;
-    }
+    store_word<attention>(word, m);
   }
 }
 
@@ -286,33 +282,23 @@ RAVLIN_WIDE_LOOP void ReadMasks::classify_words_wide() {
   const __m256i separator = _mm256_set1_epi8(static_cast<char>(plain::separator));
   const __m256i line_feed = _mm256_set1_epi8(static_cast<char>(input::line_feed));
   for (std::size_t word = 0; word < used_; ++word) {
-    std::uint64_t codes = 0;
-    std::uint64_t equal = 0;
-    std::uint64_t digits = 0;
-    std::uint64_t parameters = 0;
-    std::uint64_t feeds = 0;
+    WordMasks m;
     for (std::size_t lane = 0; lane < bits; lane += lanes) {
       const std::uint8_t* const p = bytes_ + word * bits + lane;
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
       const __m256i from_zero = _mm256_sub_epi8(v, digit_zero);
       const __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(from_zero, nine), from_zero);
       const __m256i parameter = _mm256_or_si256(digit, _mm256_cmpeq_epi8(v, separator));
-      codes |= wide_bits(wide_stops<attention>(v)) << lane;
+      m.attention |= wide_bits(wide_stops<attention>(v)) << lane;
       if constexpr (attention == Attention::edition) {
         const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-        equal |= wide_bits(_mm256_cmpeq_epi8(v, next)) << lane;
-        feeds |= wide_bits(_mm256_cmpeq_epi8(v, line_feed)) << lane;
+        m.equal |= wide_bits(_mm256_cmpeq_epi8(v, next)) << lane;
+        m.line_feeds |= wide_bits(_mm256_cmpeq_epi8(v, line_feed)) << lane;
       }
-      digits |= wide_bits(digit) << lane;
-      parameters |= wide_bits(parameter) << lane;
+      m.digits |= wide_bits(digit) << lane;
+      m.parameters |= wide_bits(parameter) << lane;
     }
-    attention_[word] = codes;
-    digits_[word] = digits;
-    parameters_[word] = parameters;
-    if constexpr (attention == Attention::edition) {
-      equal_[word] = equal;
-      line_feeds_[word] = feeds;
-    }
+    store_word<attention>(word, m);
   }
 }
 

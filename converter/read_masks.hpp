@@ -188,6 +188,16 @@ class ReadMasks {
   void classify_words_baseline();
   template <Attention attention>
   RAVLIN_WIDE_LOOP void classify_words_wide();
+  // One word of each mask, as each way of classifying builds it.
+  struct WordMasks {
+    std::uint64_t attention = 0;
+    std::uint64_t digits = 0;
+    std::uint64_t parameters = 0;
+    std::uint64_t equal = 0;       // the editions' rules only
+    std::uint64_t line_feeds = 0;  // the editions' rules only
+  };
+  template <Attention attention>
+  void store_word(std::size_t word, const WordMasks& masks);
   // The size of the whole reads of at most read_size bytes among the size_
   // bytes classified, by their line feeds.
   std::size_t whole_reads(std::size_t read_size) const;

@@ -65,7 +65,7 @@ TEST(FaithfulMasks, StopWhereTheByteScanStops) {
       reads.push_back(letters(size - 1) + one);  // the read's last byte
     }
   }
-  for (const InstructionSet instructions : {InstructionSet::baseline, InstructionSet::wide}) {
+  for (const InstructionSet instructions : testing::instruction_sets) {
     ReadMasks masks(Attention::faithful, instructions);
     for (const std::string& read : reads) {
       // Past the read's end: stops, that must not be found, or glyphs.

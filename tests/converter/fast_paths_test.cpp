@@ -325,9 +325,7 @@ class MasksWith : public ::testing::TestWithParam<InstructionSet> {};
 
 INSTANTIATE_TEST_SUITE_P(InstructionSets, MasksWith,
                          ::testing::Values(InstructionSet::baseline, InstructionSet::wide),
-                         [](const ::testing::TestParamInfo<InstructionSet>& info) {
-                           return info.param == InstructionSet::wide ? "wide" : "baseline";
-                         });
+                         ::testing::PrintToStringParamName());
 
 TEST_P(MasksWith, FindWhatTheScansOfEachCallFind) {
   const std::vector<std::string> reads = mask_and_random_reads();

@@ -218,8 +218,12 @@ RAVLIN_WIDE_LOOP EditionConversion::ReadEnd EditionConversion::convert_chunk_wid
     if (length > SgrKey::most_parameter_bytes) return 0;
     const SgrFunction* known = sgr_memo_.find(SgrKey::word_of(bytes + parameters, length));
     if (known == nullptr) return 0;
-    std::uint8_t* const stored = translator_.store_rendition(
-        known->from(translator_.start_rendition().attribute), out, room_end);
+    // From black on black, what the sequence comes to is known without
+    // waiting for the attribute that the sequence before it wrote.
+    const SgrRendition rendition = translator_.starts_from_black()
+                                       ? known->from(0)
+                                       : known->from(translator_.start_rendition().attribute);
+    std::uint8_t* const stored = translator_.store_rendition(rendition, out, room_end);
     if (stored == nullptr) return 0;
     out = stored;
     return end + 1;

@@ -51,6 +51,9 @@ class EditionTranslator {
   SgrRendition start_rendition() const {
     return {.attribute = static_cast<std::uint8_t>(attribute_ & kept_bits_), .blink = 0};
   }
+  // Whether every SGR sequence starts from black on black (1.1), whatever
+  // came before it.
+  bool starts_from_black() const { return kept_bits_ == 0; }
   // What write_rendition writes, stored at out when it fits before end
   // (out may be stored into for 8 bytes); nullptr when it does not, and
   // then nothing is stored.

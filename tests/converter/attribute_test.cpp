@@ -122,7 +122,7 @@ TEST(Attribute, CarriedInEdition12Only) {
       {"only 0 and 7 replace it", from_text("\x1b[1;31m\x1b[32m\x1b[0m\x1b[32m\x1b[7m\x1b[32m"),
        "16 01 10 8C 16 01 10 8A 16 01 10 87 16 01 10 82 16 01 10 F0 16 01 10 F2",
        "16 01 10 8C 16 01 10 82 16 01 10 87 16 01 10 82 16 01 10 F0 16 01 10 82"},
-      {"met again, the same from where it starts",
+      {"met again, from what came before (1.2) or from black (1.1)",
        from_text("\x1b[1m\x1b[1m\x1b[44m\x1b[44m\x1b[1m"),
        "16 01 10 8F 16 01 10 8F 16 01 10 9F 16 01 10 9F 16 01 10 9F",
        "16 01 10 8F 16 01 10 8F 16 01 10 90 16 01 10 90 16 01 10 8F"},

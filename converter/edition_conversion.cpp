@@ -218,8 +218,8 @@ RAVLIN_WIDE_LOOP EditionConversion::ReadEnd EditionConversion::convert_chunk_wid
     if (length > SgrKey::most_parameter_bytes) return 0;
     const SgrFunction* known = sgr_memo_.find(SgrKey::word_of(bytes + parameters, length));
     if (known == nullptr) return 0;
-    // From black on black, what the sequence comes to is known without
-    // waiting for the attribute that the sequence before it wrote.
+    // From black on black (1.1) what the sequence comes to is its entry's
+    // own bits: from(0) needs neither the attribute nor any working out.
     const SgrRendition rendition = translator_.starts_from_black()
                                        ? known->from(0)
                                        : known->from(translator_.start_rendition().attribute);

@@ -18,6 +18,7 @@
 #include "converter/sequence_tokenizer.hpp"
 #include "converter/sgr_memo.hpp"
 #include "converter/sgr_rendition.hpp"
+#include "in_memory.hpp"
 
 namespace ravlin::converter {
 
@@ -323,8 +324,7 @@ bool same_plain_sequence(const PlainSequence& a, const PlainSequence& b) {
 // with (where the processor lacks the wide one, the baseline again).
 class MasksWith : public ::testing::TestWithParam<InstructionSet> {};
 
-INSTANTIATE_TEST_SUITE_P(InstructionSets, MasksWith,
-                         ::testing::Values(InstructionSet::baseline, InstructionSet::wide),
+INSTANTIATE_TEST_SUITE_P(InstructionSets, MasksWith, ::testing::ValuesIn(testing::instruction_sets),
                          ::testing::PrintToStringParamName());
 
 TEST_P(MasksWith, FindWhatTheScansOfEachCallFind) {

@@ -80,15 +80,21 @@ bool EditionConversion::take_read(std::span<const std::uint8_t> read) {
 bool EditionConversion::take_reads(std::span<const std::uint8_t> bytes, std::size_t& taken) {
   taken = 0;
   if (read_size_ < ReadMasks::least_read_size) return true;
+  std::size_t window_size = stretch_bytes;
   while (taken < bytes.size()) {
     const std::span<const std::uint8_t> window =
-        bytes.subspan(taken, std::min(stretch_bytes, bytes.size() - taken));
+        bytes.subspan(taken, std::min(window_size, bytes.size() - taken));
     const std::size_t size = masks_.classify_reads(window, read_size_);
     if (size == 0) break;
     taken += size;
     const std::span<const std::uint8_t> reads = window.first(size);
     begin_read(reads);
     if (convert_chunk(reads) == ReadEnd::end_of_input) return false;
+    // A read cut by its size ends the reads converted together, so a
+    // screen without line ends goes one read at a time: the bytes classified
+    // then are the next read's, not a stretch that is classified again
+    // from its second read on.
+    window_size = reads.back() == input::line_feed ? stretch_bytes : read_size_;
   }
   return true;
 }

@@ -61,6 +61,12 @@ struct Converter::Stages {
     return true;
   }
 
+  // From the stages of the last input, by the same rules.
+  void take_sgr_memo(Stages& last) {
+    edition.take_sgr_memo(last.edition);
+    if (faithful) faithful->take_sgr_memo(*last.faithful);
+  }
+
   ReadCutter reads;
   EditionConversion edition;
   std::optional<SauceCutter> sauce;
@@ -68,7 +74,10 @@ struct Converter::Stages {
 };
 
 Converter::Converter(const EditionProfile& profile, ByteSink& sink, InstructionSet instructions)
-    : stages_(std::make_unique<Stages>(profile, sink, instructions)) {}
+    : profile_(profile),
+      sink_(sink),
+      instructions_(instructions),
+      stages_(std::make_unique<Stages>(profile, sink, instructions)) {}
 
 Converter::~Converter() = default;
 
@@ -77,6 +86,13 @@ bool Converter::feed(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return true;  // data() may be null, which memchr and memcpy must not see
   if (!stages_->feed(bytes)) ended_ = true;
   return !ended_;
+}
+
+void Converter::begin_next_input() {
+  auto next = std::make_unique<Stages>(profile_, sink_, instructions_);
+  next->take_sgr_memo(*stages_);
+  stages_ = std::move(next);
+  ended_ = false;
 }
 
 void Converter::finish() {

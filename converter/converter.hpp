@@ -33,6 +33,11 @@ class Converter {
   bool feed(std::span<const std::uint8_t> bytes);
   // The input has ended: converts what is left of it.
   void finish();
+  // Begins another input, converted as by a new converter of the same
+  // profile into the same sink, but for what each SGR sequence met so far
+  // does, which depends on its bytes alone and is kept: the files of a
+  // collection share most of theirs.
+  void begin_next_input();
 
   bool ended() const { return ended_; }
   // The reads the editions' rules cut the input into.
@@ -49,6 +54,9 @@ class Converter {
  private:
   struct Stages;
 
+  const EditionProfile profile_;
+  ByteSink& sink_;
+  const InstructionSet instructions_;
   std::unique_ptr<Stages> stages_;
   bool ended_ = false;
 };

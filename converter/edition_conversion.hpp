@@ -40,6 +40,9 @@ class EditionConversion {
   bool take_reads(std::span<const std::uint8_t> bytes, std::size_t& taken);
   // The input has ended (after its last read).
   void finish();
+  // Takes over what last, a conversion by the same rules, remembered of the
+  // SGR sequences it met.
+  void take_sgr_memo(EditionConversion& last) { sgr_memo_ = std::move(last.sgr_memo_); }
 
   std::uint64_t reads() const { return reads_; }
   const DroppedTally& dropped() const { return dropped_; }

@@ -75,6 +75,8 @@ class FaithfulConversion {
   // the rest of the input is taken and counted as lost, not drawn.
   bool feed(std::span<const std::uint8_t> bytes);
   void finish();
+  // Takes over what last remembered of the SGR sequences it met.
+  void take_sgr_memo(FaithfulConversion& last) { sgr_memo_ = std::move(last.sgr_memo_); }
 
   const DroppedTally& dropped() const { return dropped_; }
   // Bytes of the input not drawn because the screen was full.

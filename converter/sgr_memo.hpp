@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "converter/read_masks.hpp"
 #include "converter/sgr_rendition.hpp"
@@ -115,6 +116,19 @@ struct SgrFunction {
 template <typename Function>
 class SgrMemo {
  public:
+  SgrMemo() = default;
+  ~SgrMemo() = default;
+  SgrMemo(const SgrMemo&) = delete;
+  SgrMemo& operator=(const SgrMemo&) = delete;
+  // The memo moved from is left empty.
+  SgrMemo(SgrMemo&& other) noexcept { *this = std::move(other); }
+  SgrMemo& operator=(SgrMemo&& other) noexcept {
+    owned_ = std::move(other.owned_);
+    entries_ = owned_ ? owned_.get() : &no_entries;
+    other.entries_ = &no_entries;
+    return *this;
+  }
+
   const Function* find(std::uint64_t key) const {
     const Entry* const set = entries_->entry.data() + ways * set_of(key);
     const Entry& entry = set[set[0].key != key ? 1 : 0];

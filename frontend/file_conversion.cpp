@@ -67,8 +67,17 @@ FileResult FileConversion::convert(const Input& input, std::size_t number) {
   return convert_file(input);
 }
 
+converter::Converter& FileConversion::next_converter() {
+  if (converter_) {
+    converter_->begin_next_input();
+  } else {
+    converter_.emplace(*settings_.profile, sink_);
+  }
+  return *converter_;
+}
+
 int FileConversion::convert_stream(int source) {
-  converter::Converter converter(*settings_.profile, sink_);
+  converter::Converter& converter = next_converter();
   if (settings_.verify) {
     check_.emplace(settings_.profile->rules != converter::Rules::edition);
     drain_.also_draw(&check_->converted());

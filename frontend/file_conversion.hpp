@@ -63,6 +63,8 @@ class FileConversion {
   // input never converted in lost_. 0, or
   // the error number of a failed read. Throws ParseError.
   int convert_stream(int source);
+  // The converter, begun on another input.
+  converter::Converter& next_converter();
   void abandon_output();
   // What a successful conversion adds to its result.
   FileResult converted(std::uint64_t input_bytes);
@@ -83,6 +85,9 @@ class FileConversion {
   std::unique_ptr<std::uint8_t[]> block_;
   OutputDrain drain_;
   converter::ByteSink sink_;
+  // One for this worker's inputs in turn, which share what their SGR
+  // sequences do; made for the first.
+  std::optional<converter::Converter> converter_;
 };
 
 }  // namespace ravlin::frontend

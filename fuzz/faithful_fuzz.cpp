@@ -5,7 +5,8 @@
 // BBS terminal cannot show. Also: no byte 0x1A in the BBS file, the same
 // bytes whatever pieces the screen is fed in, and the scan by masks draws
 // what the plain scan a byte at a time draws, with the same drops and lost
-// bytes.
+// bytes; a converter begun again on the screen after converting it once
+// writes the same bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "converter/byte_sink.hpp"
 #include "converter/converter.hpp"
@@ -79,6 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ravlin::testing::Bytes pieces =
       ravlin::testing::convert_in_memory(faithful_rules, screen, feeding).output;
   if (pieces != whole) fail("fed in pieces, other bytes", screen, std::to_string(piece));
+  const std::vector<ravlin::testing::Bytes> twice = {screen, screen};
+  if (ravlin::testing::convert_in_turn(faithful_rules, twice, feeding).back().output != whole) {
+    fail("converted after itself, other bytes", screen, std::to_string(piece));
+  }
   using Scan = ravlin::converter::FaithfulConversion::Scan;
   if (draw(Scan::masks, screen, piece) != draw(Scan::plain, screen, screen.size())) {
     fail("the scan by masks draws otherwise than the plain scan", screen, std::to_string(piece));

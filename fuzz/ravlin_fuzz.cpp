@@ -10,7 +10,8 @@
 // 1.2 and others cut them), nor on the sink's capacity, and it matches the
 // plain model in reference_model.hpp. The same file converted under the
 // lenient rules never stops on a sequence and does not depend on the
-// feeding either.
+// feeding either. Under both rules, a converter begun again on the file
+// after converting it once converts it as a new one does.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +32,13 @@ namespace {
 using ravlin::reference::Outcome;
 using ravlin::testing::Feeding;
 
+Outcome outcome_of(ravlin::testing::Conversion&& conversion) {
+  return {.output = std::move(conversion.output),
+          .console = std::move(conversion.console),
+          .ended = conversion.ended,
+          .reads = conversion.reads};
+}
+
 // dropped, when given, gets the kinds of sequences the lenient rules dropped.
 Outcome convert(const ravlin::converter::EditionProfile& profile,
                 std::span<const std::uint8_t> file, const Feeding& feeding,
@@ -38,10 +46,16 @@ Outcome convert(const ravlin::converter::EditionProfile& profile,
   ravlin::testing::Conversion conversion =
       ravlin::testing::convert_in_memory(profile, file, feeding);
   if (dropped != nullptr) *dropped = std::move(conversion.dropped);
-  return {.output = std::move(conversion.output),
-          .console = std::move(conversion.console),
-          .ended = conversion.ended,
-          .reads = conversion.reads};
+  return outcome_of(std::move(conversion));
+}
+
+// The file converted a second time by the converter that converted it
+// first, begun again on it.
+Outcome convert_again(const ravlin::converter::EditionProfile& profile,
+                      std::span<const std::uint8_t> file, const Feeding& feeding) {
+  const std::vector<std::uint8_t> bytes(file.begin(), file.end());
+  const std::vector<std::vector<std::uint8_t>> twice = {bytes, bytes};
+  return outcome_of(std::move(ravlin::testing::convert_in_turn(profile, twice, feeding).back()));
 }
 
 void describe(const char* name, const Outcome& outcome) {
@@ -97,6 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               cut_large);
   const Outcome model = ravlin::reference::convert(profile, file);
   expect_same("the converter and the model disagree", "converter", whole, "model", model);
+  expect_same("the outcome depends on the input before", "alone", whole, "after itself",
+              convert_again(profile, file, large));
 
   // The lenient rules never stop on a sequence, and neither their output
   // nor what they drop depends on how the input is fed.
@@ -107,6 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome loose_cut = convert(loose, file, pieces, &dropped_cut);
   expect_same("the lenient outcome depends on how the input is fed", "one piece", loose_whole,
               "pieces", loose_cut);
+  expect_same("the lenient outcome depends on the input before", "alone", loose_whole,
+              "after itself", convert_again(loose, file, pieces));
   if (!loose_whole.console.empty() || dropped_whole != dropped_cut) {
     describe("lenient", loose_whole);
     std::fprintf(stderr, "dropped whole:\n%s\ndropped in pieces:\n%s\n", dropped_whole.c_str(),

@@ -82,6 +82,11 @@ class InMemoryConversion {
     }
     sink_.flush();
   }
+  // The same for the next input, the converter begun again on it.
+  void run_next(std::span<const std::uint8_t> input) {
+    converter_.begin_next_input();
+    run(input);
+  }
 
   const converter::Converter& converter() const { return converter_; }
 
@@ -131,24 +136,48 @@ struct Conversion {
   std::uint64_t lost = 0;  // input bytes never converted
 };
 
-inline Conversion convert_in_memory(const converter::EditionProfile& profile,
-                                    std::span<const std::uint8_t> input,
-                                    const Feeding& feeding = {}) {
-  MemoryDrain drain;
-  InMemoryConversion conversion(profile, drain, feeding);
+// Runs conversion on input, the first input or the next, and takes what
+// came of it, its bytes out of drain.
+inline Conversion take_conversion(InMemoryConversion& conversion, MemoryDrain& drain,
+                                  std::span<const std::uint8_t> input, bool next) {
   Conversion result;
   try {
-    conversion.run(input);
+    if (next) {
+      conversion.run_next(input);
+    } else {
+      conversion.run(input);
+    }
   } catch (const converter::ParseError& error) {
     result.console = editions::parse_failure_console_text(error);
     result.sequence = error.sequence();
   }
-  result.output = std::move(drain.written);
+  result.output = std::exchange(drain.written, {});
   result.ended = conversion.converter().ended();
   result.reads = conversion.converter().reads();
   result.dropped = dropped_lines(conversion.converter().dropped());
   result.lost = conversion.converter().lost();
   return result;
+}
+
+inline Conversion convert_in_memory(const converter::EditionProfile& profile,
+                                    std::span<const std::uint8_t> input,
+                                    const Feeding& feeding = {}) {
+  MemoryDrain drain;
+  InMemoryConversion conversion(profile, drain, feeding);
+  return take_conversion(conversion, drain, input, false);
+}
+
+// Each input converted in turn by one converter, begun again for each.
+inline std::vector<Conversion> convert_in_turn(const converter::EditionProfile& profile,
+                                               std::span<const std::vector<std::uint8_t>> inputs,
+                                               const Feeding& feeding = {}) {
+  MemoryDrain drain;
+  InMemoryConversion conversion(profile, drain, feeding);
+  std::vector<Conversion> results;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    results.push_back(take_conversion(conversion, drain, inputs[i], i > 0));
+  }
+  return results;
 }
 
 }  // namespace ravlin::testing

@@ -16,6 +16,15 @@
 //       1.2 art mix and of plain text, and the faithful rules over the art:
 //       each conversion with a converter of its own (its setting up counts
 //       at 4 KiB), the input outgrowing the caches at 256 MiB
+//   files/art_mix/1.2, files/art_mix/1.1
+//       the art mix in files of the sizes real art files have, each its own
+//       input, converted in turn by one converter as a worker converts a
+//       collection's
+//   files/real_art/1.2, files/real_art/1.1, files/real_art/faithful
+//       art files as published (real_art.hpp), in turn the same way, under
+//       the lenient rules of each edition and the faithful rules: nearly two
+//       in three hold no line end, and some an ESC [ 7 h the editions' own
+//       rules stop at
 //
 // Bytes per second count the input; the counter out/in is the size of the
 // BBS output over the input.
@@ -24,11 +33,13 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "converter/converter.hpp"
 #include "editions/profiles.hpp"
 #include "generated_screens.hpp"
 #include "in_memory.hpp"
+#include "real_art.hpp"
 
 namespace {
 
@@ -83,6 +94,30 @@ const std::string& sized_text() {
   return text;
 }
 
+// Files of the sizes real art files have, about input_size bytes in all:
+// screens of the art mix of this shape, or art files as published.
+template <const ravlin::testing::ArtShape* shape>
+const std::vector<std::string>& art_files() {
+  static const std::vector<std::string> files = [] {
+    Random random(3);
+    std::vector<std::string> made;
+    std::size_t total = 0;
+    while (total < input_size) {
+      const std::size_t size = ravlin::testing::draw(ravlin::testing::art::file_sizes, random);
+      std::string file;
+      if constexpr (shape == nullptr) {
+        ravlin::testing::append_real_art_file(file, size, random);
+      } else {
+        ravlin::testing::append_art_screen(file, size, *shape, random);
+      }
+      total += file.size();
+      made.push_back(std::move(file));
+    }
+    return made;
+  }();
+  return files;
+}
+
 void convert_all(const EditionProfile& profile, const std::string& input,
                  const ravlin::testing::Feeding& feeding, CountingDrain& drain) {
   ravlin::testing::InMemoryConversion conversion(profile, drain, feeding);
@@ -110,6 +145,56 @@ void run(benchmark::State& state, const EditionProfile& profile, const std::stri
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes_in));
   state.counters["out/in"] = static_cast<double>(drain.written) / bytes_in;
 }
+
+// Each file converted as its own input, one after the other, by one
+// converter begun again for each.
+void convert_files(ravlin::converter::Converter& converter, ravlin::converter::ByteSink& sink,
+                   const std::vector<std::string>& files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (i > 0) converter.begin_next_input();
+    std::span<const std::uint8_t> rest{reinterpret_cast<const std::uint8_t*>(files[i].data()),
+                                       files[i].size()};
+    bool more = true;
+    while (more && !rest.empty()) {
+      const std::size_t size = std::min(piece, rest.size());
+      more = converter.feed(rest.first(size));
+      rest = rest.subspan(size);
+    }
+    if (more) converter.finish();
+    sink.flush();
+  }
+}
+
+void run_files(benchmark::State& state, const EditionProfile& profile,
+               const std::vector<std::string>& files) {
+  CountingDrain drain;
+  ravlin::converter::ByteSink sink(drain, piece);
+  try {
+    ravlin::converter::Converter converter(profile, sink);
+    convert_files(converter, sink, files);  // a parse error would make the figures meaningless
+  } catch (const ravlin::converter::ParseError& error) {
+    state.SkipWithError(error.what());
+    return;
+  }
+  drain.written = 0;
+  std::size_t bytes = 0;
+  for (const std::string& file : files) bytes += file.size();
+  // The loop variable only counts iterations.
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    ravlin::converter::Converter converter(profile, sink);
+    convert_files(converter, sink, files);
+    benchmark::DoNotOptimize(drain.written);
+  }
+  const auto bytes_in = static_cast<double>(state.iterations()) * static_cast<double>(bytes);
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes_in));
+  state.counters["out/in"] = static_cast<double>(drain.written) / bytes_in;
+}
+
+struct FilesBenchmark {
+  const char* name;
+  const EditionProfile& profile;
+  const std::vector<std::string>& (*files)();
+};
 
 struct Benchmark {
   const char* name;
@@ -159,6 +244,17 @@ void register_all() {
     benchmark::RegisterBenchmark(b.name, [&b](benchmark::State& state) {
       run(state, b.profile, b.input(), b.instructions);
     });
+  }
+  static const FilesBenchmark files_benchmarks[] = {
+      {"files/art_mix/1.2", edition_1_2, art_files<&art_for_1_2>},
+      {"files/art_mix/1.1", edition_1_1, art_files<&art_for_1_1>},
+      {"files/real_art/1.2", lenient_1_2, art_files<nullptr>},
+      {"files/real_art/1.1", lenient_1_1, art_files<nullptr>},
+      {"files/real_art/faithful", faithful, art_files<nullptr>},
+  };
+  for (const FilesBenchmark& b : files_benchmarks) {
+    benchmark::RegisterBenchmark(
+        b.name, [&b](benchmark::State& state) { run_files(state, b.profile, b.files()); });
   }
 }
 

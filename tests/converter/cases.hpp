@@ -13,6 +13,13 @@
 
 namespace ravlin::testing {
 
+// The rules the tables convert by: each edition's own, lenient and faithful.
+inline constexpr const converter::EditionProfile& e12 = editions::edition_1_2;
+inline constexpr const converter::EditionProfile& e11 = editions::edition_1_1;
+inline constexpr converter::EditionProfile lenient_1_2 = converter::lenient(e12);
+inline constexpr converter::EditionProfile lenient_1_1 = converter::lenient(e11);
+inline constexpr converter::EditionProfile faithful_1_2 = converter::faithful(e12);
+
 // Piece sizes every case is fed in; 0 is the whole input at once.
 inline constexpr std::array<std::size_t, 4> piece_sizes = {0, 1, 2, 7};
 

@@ -12,9 +12,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-const converter::EditionProfile lenient_1_2 = converter::lenient(editions::edition_1_2);
-const converter::EditionProfile lenient_1_1 = converter::lenient(editions::edition_1_1);
-
 // Converts in every piece size (and in pieces around the held-back tail)
 // and checks the output, that nothing stops the run, and the kinds dropped.
 void expect_lenient(const converter::EditionProfile& profile, const Bytes& input,

@@ -10,12 +10,6 @@
 namespace ravlin::testing {
 namespace {
 
-const converter::EditionProfile& e12 = editions::edition_1_2;
-const converter::EditionProfile& e11 = editions::edition_1_1;
-const converter::EditionProfile lenient_1_2 = converter::lenient(e12);
-const converter::EditionProfile lenient_1_1 = converter::lenient(e11);
-const converter::EditionProfile faithful_1_2 = converter::faithful(e12);
-
 // A read of 1.1 (255 bytes) or 1.2 (1023) that ends in an ESC.
 Bytes read_ending_in_escape(const converter::EditionProfile& profile) {
   return filler(profile.read_limit - 2) + from_hex("1B");

@@ -9,11 +9,6 @@
 namespace ravlin::testing {
 namespace {
 
-const converter::EditionProfile& e12 = editions::edition_1_2;
-const converter::EditionProfile& e11 = editions::edition_1_1;
-const converter::EditionProfile lenient_1_2 = converter::lenient(e12);
-const converter::EditionProfile lenient_1_1 = converter::lenient(e11);
-const converter::EditionProfile faithful_1_2 = converter::faithful(e12);
 const converter::EditionProfile* const all_rules[] = {&e12, &e11, &lenient_1_2, &lenient_1_1,
                                                       &faithful_1_2};
 

@@ -118,76 +118,66 @@ const std::vector<std::string>& art_files() {
   return files;
 }
 
+std::span<const std::uint8_t> bytes_of(const std::string& input) {
+  return {reinterpret_cast<const std::uint8_t*>(input.data()), input.size()};
+}
+
 void convert_all(const EditionProfile& profile, const std::string& input,
                  const ravlin::testing::Feeding& feeding, CountingDrain& drain) {
   ravlin::testing::InMemoryConversion conversion(profile, drain, feeding);
-  conversion.run({reinterpret_cast<const std::uint8_t*>(input.data()), input.size()});
+  conversion.run(bytes_of(input));
+}
+
+// Each file converted as its own input, one after the other, by one
+// converter begun again for each.
+void convert_files(const EditionProfile& profile, const std::vector<std::string>& files,
+                   const ravlin::testing::Feeding& feeding, CountingDrain& drain) {
+  ravlin::testing::InMemoryConversion conversion(profile, drain, feeding);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (i == 0) {
+      conversion.run(bytes_of(files[i]));
+    } else {
+      conversion.run_next(bytes_of(files[i]));
+    }
+  }
+}
+
+// Times convert(drain), a whole conversion of input_bytes bytes, once
+// first to see that it converts to the end.
+template <typename Convert>
+void measure(benchmark::State& state, std::size_t input_bytes, Convert convert) {
+  CountingDrain drain;
+  try {
+    convert(drain);  // a parse error would make the figures meaningless
+  } catch (const ravlin::converter::ParseError& error) {
+    state.SkipWithError(error.what());
+    return;
+  }
+  drain.written = 0;
+  // The loop variable only counts iterations.
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    convert(drain);
+    benchmark::DoNotOptimize(drain.written);
+  }
+  const auto bytes_in = static_cast<double>(state.iterations()) * static_cast<double>(input_bytes);
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes_in));
+  state.counters["out/in"] = static_cast<double>(drain.written) / bytes_in;
 }
 
 void run(benchmark::State& state, const EditionProfile& profile, const std::string& input,
          InstructionSet instructions) {
   const ravlin::testing::Feeding feeding = ravlin::testing::pieces_of(piece, piece, instructions);
-  CountingDrain drain;
-  try {
-    convert_all(profile, input, feeding,
-                drain);  // a parse error would make the figures meaningless
-  } catch (const ravlin::converter::ParseError& error) {
-    state.SkipWithError(error.what());
-    return;
-  }
-  drain.written = 0;
-  // The loop variable only counts iterations.
-  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    convert_all(profile, input, feeding, drain);
-    benchmark::DoNotOptimize(drain.written);
-  }
-  const auto bytes_in = static_cast<double>(state.iterations()) * static_cast<double>(input.size());
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes_in));
-  state.counters["out/in"] = static_cast<double>(drain.written) / bytes_in;
-}
-
-// Each file converted as its own input, one after the other, by one
-// converter begun again for each.
-void convert_files(ravlin::converter::Converter& converter, ravlin::converter::ByteSink& sink,
-                   const std::vector<std::string>& files) {
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (i > 0) converter.begin_next_input();
-    std::span<const std::uint8_t> rest{reinterpret_cast<const std::uint8_t*>(files[i].data()),
-                                       files[i].size()};
-    bool more = true;
-    while (more && !rest.empty()) {
-      const std::size_t size = std::min(piece, rest.size());
-      more = converter.feed(rest.first(size));
-      rest = rest.subspan(size);
-    }
-    if (more) converter.finish();
-    sink.flush();
-  }
+  measure(state, input.size(),
+          [&](CountingDrain& drain) { convert_all(profile, input, feeding, drain); });
 }
 
 void run_files(benchmark::State& state, const EditionProfile& profile,
                const std::vector<std::string>& files) {
-  CountingDrain drain;
-  ravlin::converter::ByteSink sink(drain, piece);
-  try {
-    ravlin::converter::Converter converter(profile, sink);
-    convert_files(converter, sink, files);  // a parse error would make the figures meaningless
-  } catch (const ravlin::converter::ParseError& error) {
-    state.SkipWithError(error.what());
-    return;
-  }
-  drain.written = 0;
+  const ravlin::testing::Feeding feeding = ravlin::testing::pieces_of(piece, piece);
   std::size_t bytes = 0;
   for (const std::string& file : files) bytes += file.size();
-  // The loop variable only counts iterations.
-  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    ravlin::converter::Converter converter(profile, sink);
-    convert_files(converter, sink, files);
-    benchmark::DoNotOptimize(drain.written);
-  }
-  const auto bytes_in = static_cast<double>(state.iterations()) * static_cast<double>(bytes);
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes_in));
-  state.counters["out/in"] = static_cast<double>(drain.written) / bytes_in;
+  measure(state, bytes,
+          [&](CountingDrain& drain) { convert_files(profile, files, feeding, drain); });
 }
 
 struct FilesBenchmark {

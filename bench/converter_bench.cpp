@@ -133,13 +133,7 @@ void convert_all(const EditionProfile& profile, const std::string& input,
 void convert_files(const EditionProfile& profile, const std::vector<std::string>& files,
                    const ravlin::testing::Feeding& feeding, CountingDrain& drain) {
   ravlin::testing::InMemoryConversion conversion(profile, drain, feeding);
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (i == 0) {
-      conversion.run(bytes_of(files[i]));
-    } else {
-      conversion.run_next(bytes_of(files[i]));
-    }
-  }
+  for (const std::string& file : files) conversion.run(bytes_of(file));
 }
 
 // Times convert(drain), a whole conversion of input_bytes bytes, once

@@ -60,8 +60,8 @@ inline Feeding pieces_of(std::size_t piece, std::size_t sink_capacity,
   return feeding;
 }
 
-// One conversion of a whole input into a drain, fed as the programs feed
-// their reads.
+// Conversions of whole inputs into a drain, one after another by one
+// converter, each fed as the programs feed their reads.
 class InMemoryConversion {
  public:
   InMemoryConversion(const converter::EditionProfile& profile, converter::Drain& drain,
@@ -70,10 +70,12 @@ class InMemoryConversion {
         sink_(drain, feeding.sink_capacity),
         converter_(profile, sink_, feeding.instructions) {}
 
-  // Feeds all of input and finishes, unless the converter stopped first.
-  // The sink is flushed in every case, so that the drain holds what was
-  // converted before a parse error. Throws ParseError.
+  // Feeds all of input and finishes, unless the converter stopped first;
+  // after an input before it, the converter is begun again on it. The sink
+  // is flushed in every case, so that the drain holds what was converted
+  // before a parse error. Throws ParseError.
   void run(std::span<const std::uint8_t> input) {
+    if (std::exchange(ran_, true)) converter_.begin_next_input();
     try {
       feed(input);
     } catch (...) {
@@ -81,11 +83,6 @@ class InMemoryConversion {
       throw;
     }
     sink_.flush();
-  }
-  // The same for the next input, the converter begun again on it.
-  void run_next(std::span<const std::uint8_t> input) {
-    converter_.begin_next_input();
-    run(input);
   }
 
   const converter::Converter& converter() const { return converter_; }
@@ -113,6 +110,7 @@ class InMemoryConversion {
   const Feeding& feeding_;
   converter::ByteSink sink_;
   converter::Converter converter_;
+  bool ran_ = false;  // an input was converted before
 };
 
 // What the lenient rules dropped: a line "kind xcount" a kind, in the
@@ -136,17 +134,13 @@ struct Conversion {
   std::uint64_t lost = 0;  // input bytes never converted
 };
 
-// Runs conversion on input, the first input or the next, and takes what
-// came of it, its bytes out of drain.
+// Runs conversion on input and takes what came of it, its bytes out of
+// drain.
 inline Conversion take_conversion(InMemoryConversion& conversion, MemoryDrain& drain,
-                                  std::span<const std::uint8_t> input, bool next) {
+                                  std::span<const std::uint8_t> input) {
   Conversion result;
   try {
-    if (next) {
-      conversion.run_next(input);
-    } else {
-      conversion.run(input);
-    }
+    conversion.run(input);
   } catch (const converter::ParseError& error) {
     result.console = editions::parse_failure_console_text(error);
     result.sequence = error.sequence();
@@ -164,7 +158,7 @@ inline Conversion convert_in_memory(const converter::EditionProfile& profile,
                                     const Feeding& feeding = {}) {
   MemoryDrain drain;
   InMemoryConversion conversion(profile, drain, feeding);
-  return take_conversion(conversion, drain, input, false);
+  return take_conversion(conversion, drain, input);
 }
 
 // Each input converted in turn by one converter, begun again for each.
@@ -174,8 +168,8 @@ inline std::vector<Conversion> convert_in_turn(const converter::EditionProfile& 
   MemoryDrain drain;
   InMemoryConversion conversion(profile, drain, feeding);
   std::vector<Conversion> results;
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    results.push_back(take_conversion(conversion, drain, inputs[i], i > 0));
+  for (const std::vector<std::uint8_t>& input : inputs) {
+    results.push_back(take_conversion(conversion, drain, input));
   }
   return results;
 }

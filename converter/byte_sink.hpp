@@ -21,6 +21,12 @@ class Drain {
 };
 
 // Buffered output. A value handed to put() is cut to its low 8 bits.
+//
+// A sink with a block size drains its full buffer in whole blocks and
+// keeps the rest for the next drain, so that a file is written in blocks
+// that start at multiples of the block size, but for its last bytes (see
+// flush()). The kernel takes writes of whole blocks of 64 KiB or more into
+// a file's page cache faster than writes that begin and end inside them.
 class ByteSink {
  public:
   static constexpr std::size_t default_capacity = std::size_t{64} * 1024;
@@ -30,13 +36,15 @@ class ByteSink {
   // takes, so that it can store whole vectors; what follows overwrites them.
   static constexpr std::size_t spare_room = 64;
 
-  explicit ByteSink(Drain& drain, std::size_t capacity = default_capacity);
+  // block is 0 (the buffer drains whole) or at least spare_room and at most
+  // capacity - spare_room.
+  explicit ByteSink(Drain& drain, std::size_t capacity = default_capacity, std::size_t block = 0);
   ByteSink(const ByteSink&) = delete;
   ByteSink& operator=(const ByteSink&) = delete;
   ~ByteSink() = default;  // does not flush: the owner decides when bytes leave
 
   void put(unsigned value) {
-    if (used_ == capacity_) flush();
+    if (used_ == capacity_) make_room();
     buffer_[used_++] = static_cast<std::uint8_t>(value);
   }
 
@@ -62,14 +70,15 @@ class ByteSink {
 
   // Room for the count bytes of one command, which the caller stores there
   // (and may store up to spare_room bytes past them). count is at most
-  // command_room, or at most capacity().
+  // capacity(), and at most spare_room in a sink with a block size.
   std::uint8_t* take(std::size_t count) {
-    if (capacity_ - used_ < count) flush();
+    if (capacity_ - used_ < count) make_room();
     std::uint8_t* const room = buffer_.get() + used_;
     used_ += count;
     return room;
   }
 
+  // Drains everything the buffer holds, whole blocks or not.
   void flush();
 
   std::size_t capacity() const { return capacity_; }
@@ -87,9 +96,11 @@ class ByteSink {
 
  private:
   void write_slow(const std::uint8_t* bytes, std::size_t count);
+  void make_room();
 
   Drain& drain_;
   std::size_t capacity_;
+  std::size_t block_;
   std::size_t used_ = 0;
   std::unique_ptr<std::uint8_t[]> buffer_;
 };

@@ -102,10 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   expect_same("the outcome depends on how the input is fed", "one piece", whole, "pieces", cut);
   // Pieces large enough to hold whole reads with the bytes their scan may
   // load past their ends, converted where they lie rather than from a copy,
-  // with reads crossing the pieces between them.
+  // with reads crossing the pieces between them; into a sink that drains
+  // whole blocks, as the programs' sinks do.
   Feeding large = pieces;
   large.instructions = ravlin::converter::best_instructions();
   for (std::size_t& piece : large.pieces) piece = piece * 9 + 1;
+  large.sink_block = ravlin::converter::ByteSink::spare_room + (header >> 4);
+  large.sink_capacity = large.sink_block + ravlin::converter::ByteSink::spare_room;
   const Outcome cut_large = convert(profile, file, large);
   expect_same("the outcome depends on how the input is fed", "one piece", whole, "large pieces",
               cut_large);

@@ -139,11 +139,11 @@ TEST(ScanPositions, SequencesAndRunsAcrossWordsOfARead) {
 }
 
 // The literal spans, remembered SGR sequences and cursor moves are stored
-// straight into the sink's room when they fit: a sink filled to every
-// byte before each of them, with the commands of one, two, four and six
-// bytes, moves of one batch of commands and more, and literal spans around
-// the 64 bytes of one store.
-TEST(ScanPositions, StoresAsTheSinkFillsAtEveryByte) {
+// straight into the sink's room when they fit. A line of them: the
+// commands of one, two, four and six bytes, moves of one batch of commands
+// and more, and literal spans around the 64 bytes of one store; the tests
+// below fill a sink to every byte before each of them.
+Bytes stores_line() {
   Bytes line = from_text("\x1B[0m\x1B[5;30m\x1B[5m\x1B[1;34;44m\x1B[A");
   for (const char* move : {"\x1B[C", "\x1B[31C", "\x1B[32C", "\x1B[33C", "\x1B[65C", "\x1B[0D",
                            "\x1B[2B", "\x1B[7k"}) {
@@ -151,21 +151,40 @@ TEST(ScanPositions, StoresAsTheSinkFillsAtEveryByte) {
   }
   line = line + filler(63) + from_text("\x1B[37m") + filler(64) + from_text("\x1B[37m") +
          filler(65) + repeated(0xDB, 7) + from_text("\r\n");
+  return line;
+}
+
+// Converts three of stores_line() into sinks of the capacities from first
+// to last, in blocks of block bytes (none when 0).
+void expect_stores_like_model(std::size_t first, std::size_t last, std::size_t block) {
+  const Bytes line = stores_line();
   const Bytes input = line + line + line;  // the SGR sequences remembered after the first
   for (const Edition& edition : editions) {
     const reference::Outcome expected = reference::convert(edition.profile, input);
     ASSERT_EQ(expected.console, "") << edition.name;
     for (const converter::InstructionSet instructions : instruction_sets) {
-      for (std::size_t capacity = converter::ByteSink::command_room; capacity <= 2 * line.size();
-           ++capacity) {
-        const Conversion result =
-            convert_in_memory(edition.profile, input, pieces_of(0, capacity, instructions));
+      for (std::size_t capacity = first; capacity <= last; ++capacity) {
+        Feeding feeding = pieces_of(0, capacity, instructions);
+        feeding.sink_block = block;
+        const Conversion result = convert_in_memory(edition.profile, input, feeding);
         ASSERT_EQ(first_difference(result.output, expected.output), "")
-            << "edition " << edition.name << ", a sink of " << capacity << ", "
-            << instruction_set_name(instructions);
+            << "edition " << edition.name << ", a sink of " << capacity << " in blocks of " << block
+            << ", " << instruction_set_name(instructions);
       }
     }
   }
+}
+
+TEST(ScanPositions, StoresAsTheSinkFillsAtEveryByte) {
+  expect_stores_like_model(converter::ByteSink::command_room, 2 * stores_line().size(), 0);
+}
+
+// A sink in blocks keeps what is past its last whole block: the room then
+// ends at every byte of the line too.
+TEST(ScanPositions, StoresAsASinkInBlocksFillsAtEveryByte) {
+  constexpr std::size_t block = converter::ByteSink::spare_room;
+  const std::size_t least = block + converter::ByteSink::spare_room;
+  expect_stores_like_model(least, least + stores_line().size(), block);
 }
 
 // xorshift: the same inputs on every platform.

@@ -49,6 +49,7 @@ inline const char* instruction_set_name(converter::InstructionSet instructions) 
 struct Feeding {
   std::vector<std::size_t> pieces{};
   std::size_t sink_capacity = converter::ByteSink::default_capacity;
+  std::size_t sink_block = 0;  // the sink's block size: none
   converter::InstructionSet instructions = converter::best_instructions();
 };
 
@@ -67,7 +68,7 @@ class InMemoryConversion {
   InMemoryConversion(const converter::EditionProfile& profile, converter::Drain& drain,
                      const Feeding& feeding)
       : feeding_(feeding),
-        sink_(drain, feeding.sink_capacity),
+        sink_(drain, feeding.sink_capacity, feeding.sink_block),
         converter_(profile, sink_, feeding.instructions) {}
 
   // Feeds all of input and finishes, unless the converter stopped first;

@@ -4,10 +4,21 @@
 
 namespace ravlin::converter {
 
+namespace {
+
+// What a sink in blocks keeps after a drain is less than a block, so a
+// block at most spare_room short of the capacity leaves room for any
+// command that did not fit.
+std::size_t usable_block(std::size_t block, std::size_t capacity) {
+  return capacity >= ByteSink::spare_room && block <= capacity - ByteSink::spare_room ? block : 0;
+}
+
+}  // namespace
+
 ByteSink::ByteSink(Drain& drain, std::size_t capacity, std::size_t block)
     : drain_(drain),
       capacity_(std::max(capacity, command_room)),
-      block_(block),
+      block_(usable_block(block, capacity_)),
       buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity_ + spare_room)) {}
 
 void ByteSink::flush() {

@@ -36,8 +36,9 @@ class ByteSink {
   // takes, so that it can store whole vectors; what follows overwrites them.
   static constexpr std::size_t spare_room = 64;
 
-  // block is 0 (the buffer drains whole) or at least spare_room and at most
-  // capacity - spare_room.
+  // block is the size of the blocks drained, or 0 for none: the buffer
+  // drains whole. A block that leaves less than spare_room of the capacity
+  // is taken as none.
   explicit ByteSink(Drain& drain, std::size_t capacity = default_capacity, std::size_t block = 0);
   ByteSink(const ByteSink&) = delete;
   ByteSink& operator=(const ByteSink&) = delete;

@@ -104,33 +104,38 @@ Bytes write_everything(ByteSink& sink) {
   return expected;
 }
 
+struct SinkCase {
+  std::size_t capacity;
+  std::size_t block;
+};
+
+std::string sink_name(const SinkCase& c) {
+  return "a sink of " + std::to_string(c.capacity) + " in blocks of " + std::to_string(c.block);
+}
+
+// Sinks without blocks, and with blocks too large to leave room for a
+// command, which drain whole.
 TEST(ByteSink, DrainsTheBytesInOrderEveryWay) {
-  for (const std::size_t capacity :
-       {std::size_t{4}, std::size_t{5}, std::size_t{64}, std::size_t{129}, std::size_t{4096}}) {
+  for (const SinkCase& c : {SinkCase{4, 0}, SinkCase{5, 0}, SinkCase{64, 0}, SinkCase{129, 0},
+                            SinkCase{4096, 0}, SinkCase{100, 50}, SinkCase{64, 64}}) {
     RecordingDrain drain;
-    ByteSink sink(drain, capacity);
+    ByteSink sink(drain, c.capacity, c.block);
     const Bytes expected = write_everything(sink);
-    EXPECT_EQ(to_hex(drain.written), to_hex(expected)) << "a sink of " << capacity;
+    EXPECT_EQ(to_hex(drain.written), to_hex(expected)) << sink_name(c);
   }
 }
 
 TEST(ByteSink, WithABlockSizeDrainsWholeBlocksButForTheEnd) {
-  struct Case {
-    std::size_t capacity;
-    std::size_t block;
-  };
-  for (const Case& c :
-       {Case{128, 64}, Case{200, 64}, Case{300, 100}, Case{1064, 1000}, Case{4096 + 64, 4096}}) {
-    const std::string where =
-        "a sink of " + std::to_string(c.capacity) + " in blocks of " + std::to_string(c.block);
+  for (const SinkCase& c : {SinkCase{128, 64}, SinkCase{200, 64}, SinkCase{300, 100},
+                            SinkCase{1064, 1000}, SinkCase{4096 + 64, 4096}, SinkCase{70, 3}}) {
     RecordingDrain drain;
     ByteSink sink(drain, c.capacity, c.block);
     const Bytes expected = write_everything(sink);
-    EXPECT_EQ(to_hex(drain.written), to_hex(expected)) << where;
-    ASSERT_GT(drain.sizes.size(), 1U) << where;
+    EXPECT_EQ(to_hex(drain.written), to_hex(expected)) << sink_name(c);
+    ASSERT_GT(drain.sizes.size(), 1U) << sink_name(c);
     for (std::size_t i = 0; i + 1 < drain.sizes.size(); ++i) {
       EXPECT_EQ(drain.sizes[i] % c.block, 0U)
-          << where << ", drain " << i << " of " << drain.sizes[i] << " bytes";
+          << sink_name(c) << ", drain " << i << " of " << drain.sizes[i] << " bytes";
     }
   }
 }

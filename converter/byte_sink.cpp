@@ -7,10 +7,10 @@ namespace ravlin::converter {
 namespace {
 
 // What a sink in blocks keeps after a drain is less than a block, so a
-// block at most spare_room short of the capacity leaves room for any
-// command that did not fit.
+// capacity of capacity_for_blocks() or more leaves room for any command
+// that did not fit.
 std::size_t usable_block(std::size_t block, std::size_t capacity) {
-  return capacity >= ByteSink::spare_room && block <= capacity - ByteSink::spare_room ? block : 0;
+  return capacity >= ByteSink::capacity_for_blocks(block) ? block : 0;
 }
 
 }  // namespace

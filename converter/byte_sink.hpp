@@ -36,9 +36,13 @@ class ByteSink {
   // takes, so that it can store whole vectors; what follows overwrites them.
   static constexpr std::size_t spare_room = 64;
 
+  // The least capacity of a sink in blocks of block bytes: a block, and
+  // room for the command that does not fit in it.
+  static constexpr std::size_t capacity_for_blocks(std::size_t block) { return block + spare_room; }
+
   // block is the size of the blocks drained, or 0 for none: the buffer
-  // drains whole. A block that leaves less than spare_room of the capacity
-  // is taken as none.
+  // drains whole. A block whose capacity_for_blocks() is more than the
+  // capacity is taken as none.
   explicit ByteSink(Drain& drain, std::size_t capacity = default_capacity, std::size_t block = 0);
   ByteSink(const ByteSink&) = delete;
   ByteSink& operator=(const ByteSink&) = delete;

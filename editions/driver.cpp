@@ -41,10 +41,8 @@ constexpr std::string_view bbs_has_links_reason = "File has other links";
 namespace exit_status = system::exit_status;
 
 constexpr std::size_t read_block = std::size_t{128} * 1024;
-// The BBS file is written in whole blocks of write_block bytes but for its
-// end; the sink holds a block and room for what overflows it.
+// The BBS file is written in whole blocks of this size but for its end.
 constexpr std::size_t write_block = std::size_t{128} * 1024;
-constexpr std::size_t sink_capacity = write_block + converter::ByteSink::spare_room;
 
 // Writes the texts one after the other; allocates nothing.
 void write_console(int fd, std::initializer_list<std::string_view> texts) {
@@ -159,7 +157,7 @@ class Conversion {
  public:
   explicit Conversion(const converter::EditionProfile& profile)
       : block_(std::make_unique_for_overwrite<std::uint8_t[]>(read_block)),
-        sink_(drain_, sink_capacity, write_block),
+        sink_(drain_, converter::ByteSink::capacity_for_blocks(write_block), write_block),
         converter_(profile, sink_) {}
 
   // Converts the whole source into the target and returns the exit status,

@@ -19,10 +19,8 @@ namespace ravlin::frontend {
 namespace {
 
 constexpr std::size_t read_block = std::size_t{128} * 1024;
-// The BBS file is written in whole blocks of write_block bytes but for its
-// end; the sink holds a block and room for what overflows it.
+// The BBS file is written in whole blocks of this size but for its end.
 constexpr std::size_t write_block = std::size_t{128} * 1024;
-constexpr std::size_t sink_capacity = write_block + converter::ByteSink::spare_room;
 constexpr std::string_view standard_output_name = "standard output";
 constexpr std::string_view standard_input_name = "standard input";
 constexpr std::string_view replaced_reason = "replaced since the walk, not followed";
@@ -58,7 +56,7 @@ FileConversion::FileConversion(const ConversionSettings& settings, TemporaryFile
       temporaries_(temporaries),
       slot_(slot),
       block_(std::make_unique_for_overwrite<std::uint8_t[]>(read_block)),
-      sink_(drain_, sink_capacity, write_block) {}
+      sink_(drain_, converter::ByteSink::capacity_for_blocks(write_block), write_block) {}
 
 FileResult FileConversion::convert(const Input& input, std::size_t number) {
   number_ = number;

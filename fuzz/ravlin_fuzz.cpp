@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   large.instructions = ravlin::converter::best_instructions();
   for (std::size_t& piece : large.pieces) piece = piece * 9 + 1;
   large.sink_block = ravlin::converter::ByteSink::spare_room + (header >> 4);
-  large.sink_capacity = large.sink_block + ravlin::converter::ByteSink::spare_room;
+  large.sink_capacity = ravlin::converter::ByteSink::capacity_for_blocks(large.sink_block);
   const Outcome cut_large = convert(profile, file, large);
   expect_same("the outcome depends on how the input is fed", "one piece", whole, "large pieces",
               cut_large);

@@ -31,11 +31,6 @@ class RecordingDrain final : public converter::Drain {
 // Writes bytes to the sink in one of the ways the writers use.
 using WriteWay = void (*)(ByteSink&, const Bytes&);
 
-struct Way {
-  const char* name;
-  WriteWay write;
-};
-
 void by_put(ByteSink& sink, const Bytes& bytes) {
   for (const std::uint8_t b : bytes) sink.put(b);
 }
@@ -72,11 +67,7 @@ void by_room(ByteSink& sink, const Bytes& bytes) {
   sink.write(bytes.data() + stored, bytes.size() - stored);
 }
 
-const Way ways[] = {{"put", by_put},
-                    {"write", by_write},
-                    {"take", by_take},
-                    {"write_over", by_write_over},
-                    {"room", by_room}};
+const WriteWay ways[] = {by_put, by_write, by_take, by_write_over, by_room};
 
 // Pieces of these sizes, each written all five ways in turn: shorter and
 // longer than a command, a block and the whole buffer.
@@ -93,9 +84,9 @@ Bytes write_everything(ByteSink& sink) {
   Bytes expected;
   for (int round = 0; round < 3; ++round) {
     for (const std::size_t size : piece_sizes) {
-      for (const Way& way : ways) {
+      for (const WriteWay write : ways) {
         const Bytes piece = numbered(size, expected.size());
-        way.write(sink, piece);
+        write(sink, piece);
         expected.insert(expected.end(), piece.begin(), piece.end());
       }
     }

@@ -183,7 +183,7 @@ TEST(ScanPositions, StoresAsTheSinkFillsAtEveryByte) {
 // ends at every byte of the line too.
 TEST(ScanPositions, StoresAsASinkInBlocksFillsAtEveryByte) {
   constexpr std::size_t block = converter::ByteSink::spare_room;
-  const std::size_t least = block + converter::ByteSink::spare_room;
+  constexpr std::size_t least = converter::ByteSink::capacity_for_blocks(block);
   expect_stores_like_model(least, least + stores_line().size(), block);
 }
 

@@ -40,10 +40,6 @@ constexpr std::string_view bbs_has_links_reason = "File has other links";
 
 namespace exit_status = system::exit_status;
 
-constexpr std::size_t read_block = std::size_t{128} * 1024;
-// The BBS file is written in whole blocks of this size but for its end.
-constexpr std::size_t write_block = std::size_t{128} * 1024;
-
 // Writes the texts one after the other; allocates nothing.
 void write_console(int fd, std::initializer_list<std::string_view> texts) {
   system::write_all(fd, std::span<const std::string_view>(texts.begin(), texts.size()));
@@ -156,8 +152,9 @@ std::optional<std::string_view> unwritable_bbs(const FileNames& names) {
 class Conversion {
  public:
   explicit Conversion(const converter::EditionProfile& profile)
-      : block_(std::make_unique_for_overwrite<std::uint8_t[]>(read_block)),
-        sink_(drain_, converter::ByteSink::capacity_for_blocks(write_block), write_block),
+      : block_(std::make_unique_for_overwrite<std::uint8_t[]>(system::file_block)),
+        sink_(drain_, converter::ByteSink::capacity_for_blocks(system::file_block),
+              system::file_block),
         converter_(profile, sink_) {}
 
   // Converts the whole source into the target and returns the exit status,
@@ -189,7 +186,7 @@ class Conversion {
   // number of a failed read.
   int read_through(int source) {
     bool more = true;
-    const int error = system::read_blocks(source, {block_.get(), read_block},
+    const int error = system::read_blocks(source, {block_.get(), system::file_block},
                                           [this, &more](std::span<const std::uint8_t> block) {
                                             more = converter_.feed(block);
                                             return more;

@@ -18,9 +18,6 @@ namespace ravlin::frontend {
 
 namespace {
 
-constexpr std::size_t read_block = std::size_t{128} * 1024;
-// The BBS file is written in whole blocks of this size but for its end.
-constexpr std::size_t write_block = std::size_t{128} * 1024;
 constexpr std::string_view standard_output_name = "standard output";
 constexpr std::string_view standard_input_name = "standard input";
 constexpr std::string_view replaced_reason = "replaced since the walk, not followed";
@@ -55,8 +52,9 @@ FileConversion::FileConversion(const ConversionSettings& settings, TemporaryFile
     : settings_(settings),
       temporaries_(temporaries),
       slot_(slot),
-      block_(std::make_unique_for_overwrite<std::uint8_t[]>(read_block)),
-      sink_(drain_, converter::ByteSink::capacity_for_blocks(write_block), write_block) {}
+      block_(std::make_unique_for_overwrite<std::uint8_t[]>(system::file_block)),
+      sink_(drain_, converter::ByteSink::capacity_for_blocks(system::file_block),
+            system::file_block) {}
 
 FileResult FileConversion::convert(const Input& input, std::size_t number) {
   number_ = number;
@@ -86,7 +84,7 @@ int FileConversion::convert_stream(int source) {
   bytes_read_ = 0;
   bool more = true;
   const int error =
-      system::read_blocks(source, {block_.get(), read_block},
+      system::read_blocks(source, {block_.get(), system::file_block},
                           [this, &converter, &more](std::span<const std::uint8_t> piece) {
                             bytes_read_ += piece.size();
                             if (check_) check_->take_input(piece);

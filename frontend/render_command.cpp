@@ -33,7 +33,6 @@ namespace ravlin::frontend {
 
 namespace {
 
-constexpr std::size_t read_block = std::size_t{128} * 1024;
 constexpr std::string_view picture_extension = ".png";
 constexpr std::string_view to_standard_output = "-";
 
@@ -80,7 +79,7 @@ class Renderer {
       : options_(options), temporaries_(temporaries) {
     blocks_.reserve(workers);
     for (std::size_t worker = 0; worker < workers; ++worker) {
-      blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(read_block));
+      blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(system::file_block));
     }
   }
 
@@ -104,7 +103,8 @@ Rendered Renderer::render(std::size_t worker, const Input& input) {
   const std::string name = input.kind == InputKind::standard_input ? "standard input" : path;
   DrawnScreen drawn;
   const ScreenKind kind = kind_of(path, options_.kind);
-  if (const int error = draw_screen_file(path, kind, {blocks_[worker].get(), read_block}, drawn);
+  if (const int error =
+          draw_screen_file(path, kind, {blocks_[worker].get(), system::file_block}, drawn);
       error != 0) {
     return failure(name, std::strerror(error));
   }

@@ -29,7 +29,6 @@ namespace {
 
 namespace exit_status = system::exit_status;
 
-constexpr std::size_t read_block = std::size_t{128} * 1024;
 constexpr std::string_view standard_input_name = "standard input";
 
 constexpr const char* description =
@@ -95,13 +94,13 @@ int run_view(const ViewOptions& options) {
   ignore_write_signals();
   const bool headers = options.paths.size() > 1;
   const screens::Glyphs glyphs = options.raw ? screens::Glyphs::raw : screens::Glyphs::utf8;
-  const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(read_block);
+  const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(system::file_block);
   int status = exit_status::success;
   bool shown_any = false;
   for (const std::string& path : options.paths) {
     const std::string_view name = path == "-" ? standard_input_name : std::string_view(path);
     const std::optional<screens::Screen> screen =
-        draw_file(path, name, options.kind, {block.get(), read_block});
+        draw_file(path, name, options.kind, {block.get(), system::file_block});
     if (!screen) {
       status = exit_status::failed;
       continue;

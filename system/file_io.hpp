@@ -14,6 +14,11 @@
 
 namespace ravlin::system {
 
+// The size of the programs' reads of a file, and of their writes of a BBS
+// file but for its last: the kernel takes writes that start and end at
+// multiples of 64 KiB fastest.
+inline constexpr std::size_t file_block = std::size_t{128} * 1024;
+
 // One read, retried when a signal interrupts it; otherwise what read(2)
 // returns, errno set when that is -1.
 ssize_t read_some(int fd, void* buffer, std::size_t size);
